@@ -1,0 +1,12 @@
+#include "base/Prompts.h"
+
+namespace tarvik {
+
+QString displayText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+} // namespace tarvik
