@@ -4,7 +4,7 @@
 
 #include "analysis/WaveformParameters.h"
 #include "Signals.h"
-#include "analysis/gui/TForm_99.h"
+#include "analysis/gui/WaveformParametersWindow.h"
 #include "scope/ScopeController.h"
 #include "support/ScriptedPrompts.h"
 
@@ -175,7 +175,7 @@ TEST_F(Parameters, ShowOnScreenLayout) {
 }
 
 TEST_F(Parameters, WindowFollowsTheSelectionAndShowsTheCells) {
-    TForm_99 window(parameters);
+    WaveformParametersWindow window(parameters);
     EXPECT_FALSE(parameters.active());
     window.toggleShown();
     EXPECT_TRUE(window.isVisible());

@@ -1,7 +1,7 @@
 // The "Waveform Parameters" window in the whole program: the View menu item shows and hides
 // it, and a frame fills its cells only while it is shown.
 
-#include "analysis/gui/TForm_99.h"
+#include "analysis/gui/WaveformParametersWindow.h"
 #include "app/gui/Program.h"
 #include "files/IniFile.h"
 #include "support/TempDir.h"
@@ -27,7 +27,7 @@ TEST(WaveformParametersWindow, ViewMenuTogglesItAndFramesFillIt) {
     QAction* item = nullptr;
     for (QAction* a : program.window().menuBar()->findChildren<QAction*>())
         if (a->text() == QStringLiteral("Waveform Parameters...")) item = a;
-    auto* window = program.window().findChild<TForm_99*>();
+    auto* window = program.window().findChild<WaveformParametersWindow*>();
     ASSERT_TRUE(item && window);
     auto* single = program.window().findChild<QPushButton*>(QStringLiteral("singleButton"));
     ASSERT_TRUE(single);

@@ -4,7 +4,7 @@
 
 #include "device/sim/SimulatedTransport.h"
 #include "scope/ScopeRemoteControl.h"
-#include "scope/gui/TFormx1.h"
+#include "scope/gui/RemoteControlWindow.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QSignalSpy>
@@ -289,7 +289,7 @@ TEST_F(DemoRemote, CommandsActOnTheControlsAndNothingIsSent) {
 
 TEST_F(Remote, HiddenIoWindowServesUntilItIsClosed) {
     service.reset(); // the window brings its own
-    TFormx1 window(*rig.scope, blocks.quorret, blocks.dso, rig.clock);
+    RemoteControlWindow window(*rig.scope, blocks.quorret, blocks.dso, rig.clock);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quor-I/O"));
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);

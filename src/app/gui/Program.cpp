@@ -1,7 +1,7 @@
 #include "app/gui/Program.h"
 
 #include "analysis/Measurements.h"
-#include "analysis/gui/TForm_99.h"
+#include "analysis/gui/WaveformParametersWindow.h"
 #include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
@@ -21,12 +21,12 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_controller.setScreen(&m_screen);
 
     // Creating the main window reads the configuration.
-    m_window = std::make_unique<TForm1>(m_controller, m_scope, m_screen, m_prompts);
+    m_window = std::make_unique<MainWindow>(m_controller, m_scope, m_screen, m_prompts);
     m_window->attachCalibrator(m_calibrator);
     m_window->attachSpectrumAnalyzer(m_analyzer);
-    auto* parametersWindow = new TForm_99(m_parameters, m_window.get());
-    QObject::connect(m_window.get(), &TForm1::waveformParametersClicked, parametersWindow,
-                     &TForm_99::toggleShown);
+    auto* parametersWindow = new WaveformParametersWindow(m_parameters, m_window.get());
+    QObject::connect(m_window.get(), &MainWindow::waveformParametersClicked, parametersWindow,
+                     &WaveformParametersWindow::toggleShown);
 
     m_scope.consumers.measure = [this](bool parameters) { measure(parameters); };
     m_scope.consumers.extendedCalibration = [this] { m_calibrator.extendedCalibrationTick(); };
@@ -41,9 +41,9 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_calibrator.logFolder = folders::documentsFolder();
 
     if (blocks) { // the hidden I/O window comes after the main window and serves at once
-        m_ioWindow = std::make_unique<TFormx1>(m_scope, blocks->quorret, blocks->dso, m_clock);
+        m_ioWindow = std::make_unique<RemoteControlWindow>(m_scope, blocks->quorret, blocks->dso, m_clock);
         QObject::connect(&m_ioWindow->service(), &ScopeRemoteControl::showRequested, m_window.get(),
-                         &TForm1::showOscilloscope);
+                         &MainWindow::showOscilloscope);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "app/AppController.h"
 #include "app/CommandLine.h"
 #include "app/gui/QtPrompts.h"
-#include "app/gui/TForm1.h"
+#include "app/gui/MainWindow.h"
 #include "base/Clock.h"
 #include "device/SharedMemory.h"
 #include "display/ScopeScreen.h"
@@ -16,7 +16,7 @@
 #include "scope/Calibrator.h"
 #include "scope/Demo.h"
 #include "scope/ScopeController.h"
-#include "scope/gui/TFormx1.h"
+#include "scope/gui/RemoteControlWindow.h"
 
 #include <memory>
 
@@ -31,7 +31,7 @@ public:
 
     void start(); // shows the main window and starts the start-up timer
 
-    TForm1& window() { return *m_window; }
+    MainWindow& window() { return *m_window; }
     ScopeController& scope() { return m_scope; }
     AppController& controller() { return m_controller; }
     DeviceLink& link() { return m_link; }
@@ -54,8 +54,8 @@ private:
     WaveformParameters m_parameters; // outlives its window, which the main window owns
     Configuration m_configuration;
     AppController m_controller;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TFormx1> m_ioWindow; // the hidden I/O window of the remote control
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<RemoteControlWindow> m_ioWindow; // the hidden I/O window of the remote control
 };
 
 } // namespace tarvik

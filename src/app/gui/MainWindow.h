@@ -1,5 +1,5 @@
 #pragma once
-// The main oscilloscope window: the screen on the left, the front panel on the right, the
+// The main oscilloscope window (form TForm1): the screen on the left, the front panel on the right, the
 // status label under the screen, the mode buttons and the File, Options and Help menus.
 
 #include "files/Configuration.h"
@@ -22,12 +22,12 @@ class Calibrator;
 class SpectrumAnalyzer;
 class ScreenWidget;
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(AppController& controller, ScopeController& scope, ScopeScreen& screen, QtPrompts& prompts,
+    MainWindow(AppController& controller, ScopeController& scope, ScopeScreen& screen, QtPrompts& prompts,
            QWidget* parent = nullptr);
-    ~TForm1() override;
+    ~MainWindow() override;
 
     ScreenWidget* screenWidget() const { return m_screenWidget; }
     // Remote command 14: restore and show the window (true) or hide it (false).

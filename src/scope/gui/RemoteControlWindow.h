@@ -1,5 +1,5 @@
 #pragma once
-// The hidden I/O window "Quor-I/O": it exists only to serve the oscilloscope's remote-control
+// The hidden I/O window "Quor-I/O" (form TFormx1): it exists only to serve the oscilloscope's remote-control
 // block. It is created hidden and minimised, never shown, and starts the 10 ms tick of the
 // service it owns as soon as it is created; closing it only stops the tick.
 
@@ -9,10 +9,10 @@
 
 namespace tarvik {
 
-class TFormx1 : public QWidget {
+class RemoteControlWindow : public QWidget {
     Q_OBJECT
 public:
-    TFormx1(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemoryBlock& dso, Clock& clock,
+    RemoteControlWindow(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemoryBlock& dso, Clock& clock,
             QWidget* parent = nullptr);
 
     ScopeRemoteControl& service() { return m_service; }

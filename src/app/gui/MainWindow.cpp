@@ -1,4 +1,4 @@
-#include "app/gui/TForm1.h"
+#include "app/gui/MainWindow.h"
 
 #include "analysis/SpectrumAnalyzer.h"
 #include "app/AppController.h"
@@ -26,7 +26,7 @@
 
 namespace tarvik {
 
-TForm1::TForm1(AppController& controller, ScopeController& scope, ScopeScreen& screen, QtPrompts& prompts,
+MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeScreen& screen, QtPrompts& prompts,
                QWidget* parent)
     : QMainWindow(parent), m_controller(controller), m_scope(scope), m_screen(screen), m_prompts(prompts) {
     setWindowTitle(QStringLiteral("Tarvik"));
@@ -90,7 +90,7 @@ TForm1::TForm1(AppController& controller, ScopeController& scope, ScopeScreen& s
                          t.on ? QColor(m_screen.colors().rgb(slot)) : QColor(Qt::black));
         m_status->setPalette(palette);
     });
-    connect(&m_scope, &ScopeController::timebaseChanged, this, &TForm1::syncHorizontalPosition);
+    connect(&m_scope, &ScopeController::timebaseChanged, this, &MainWindow::syncHorizontalPosition);
     connect(m_horizontal, &QSlider::valueChanged, &m_scope, &ScopeController::setHorizontalPosition);
     connect(&m_scope, &ScopeController::plainCaptionWanted, this, [this] {
         if (!windowTitle().contains(QLatin1String("Tarv"))) return;
@@ -108,9 +108,9 @@ TForm1::TForm1(AppController& controller, ScopeController& scope, ScopeScreen& s
     connect(&m_controller, &AppController::closeRetry, this, &QWidget::close);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-QWidget* TForm1::buildModeButtons() {
+QWidget* MainWindow::buildModeButtons() {
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QHBoxLayout(panel);
@@ -149,7 +149,7 @@ QWidget* TForm1::buildModeButtons() {
     return panel;
 }
 
-void TForm1::buildMenus() {
+void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     m_fileMenu = file;
     file->addAction(QStringLiteral("Restore Default Settings && Exit"), this,
@@ -188,7 +188,7 @@ void TForm1::buildMenus() {
         rms->setEnabled(!m_scope.state().spectrumOn);
         dBm->setEnabled(!m_scope.state().spectrumOn);
     });
-    view->addAction(QStringLiteral("Waveform Parameters..."), this, &TForm1::waveformParametersClicked);
+    view->addAction(QStringLiteral("Waveform Parameters..."), this, &MainWindow::waveformParametersClicked);
     view->addSeparator();
     QAction* scopeMarkers = addCheck(QStringLiteral("Markers (DSO) "), m_screen.scopeMarkers(),
                                      [this](bool on) { m_screen.setScopeMarkers(on); });
@@ -238,7 +238,7 @@ void TForm1::buildMenus() {
     help->addAction(QStringLiteral("About..."), m_about, &QDialog::exec);
 }
 
-void TForm1::attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer) {
+void MainWindow::attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer) {
     // "FFT Window" and "FFT Options", open only in spectrum mode.
     QMenu* windows = m_optionsMenu->addMenu(QStringLiteral("FFT Window"));
     QMenu* averaging = m_optionsMenu->addMenu(QStringLiteral("FFT Options"));
@@ -274,7 +274,7 @@ void TForm1::attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer) {
     });
 }
 
-void TForm1::attachCalibrator(Calibrator& calibrator) {
+void MainWindow::attachCalibrator(Calibrator& calibrator) {
     auto* calibrateAndExit = new QAction(QStringLiteral("Calibrate && Exit"), m_fileMenu);
     connect(calibrateAndExit, &QAction::triggered, this, [&calibrator] { calibrator.Calibrate(true); });
     m_fileMenu->insertAction(m_fileMenu->actions().last(), calibrateAndExit); // before "Exit"
@@ -303,7 +303,7 @@ void TForm1::attachCalibrator(Calibrator& calibrator) {
     connect(&calibrator, &Calibrator::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TForm1::showOscilloscope(bool visible) {
+void MainWindow::showOscilloscope(bool visible) {
     if (!visible) {
         hide();
         return;
@@ -314,7 +314,7 @@ void TForm1::showOscilloscope(bool visible) {
     activateWindow();
 }
 
-void TForm1::syncHorizontalPosition() {
+void MainWindow::syncHorizontalPosition() {
     const TimebaseState& tb = m_scope.state().timebase;
     m_interpolation->setEnabled(tb.interpolationMode != 0);
     const QSignalBlocker block(m_horizontal);
@@ -322,7 +322,7 @@ void TForm1::syncHorizontalPosition() {
     m_horizontal->setValue(tb.position);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_controller.FormCloseQuery()) {
         event->ignore();
         return;
@@ -334,7 +334,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::restoreGeometry(const WindowGeometry& g) {
+void MainWindow::restoreGeometry(const WindowGeometry& g) {
     if (!g.known()) return;
     // A place on a screen that is no longer there, or larger than it, is brought back onto
     // the nearest visible screen.

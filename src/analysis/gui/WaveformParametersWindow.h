@@ -1,5 +1,5 @@
 #pragma once
-// The "Waveform Parameters" window: a grid with a check box per parameter and a column of
+// The "Waveform Parameters" window (form TForm_99): a grid with a check box per parameter and a column of
 // values per channel, the CH1 and CH2 column boxes, "Show on Screen", "Select All",
 // "Unselect All", "Close" and "Help". It shows what its WaveformParameters object holds and
 // tells it when it is shown or hidden; it measures nothing itself.
@@ -16,10 +16,10 @@ namespace tarvik {
 
 class WaveformParameters;
 
-class TForm_99 : public QDialog {
+class WaveformParametersWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm_99(WaveformParameters& parameters, QWidget* parent = nullptr);
+    explicit WaveformParametersWindow(WaveformParameters& parameters, QWidget* parent = nullptr);
 
     void toggleShown(); // the View menu item: show when hidden, hide when shown
 

@@ -1,4 +1,4 @@
-#include "analysis/gui/TForm_99.h"
+#include "analysis/gui/WaveformParametersWindow.h"
 
 #include "analysis/WaveformParameters.h"
 
@@ -23,10 +23,10 @@ QString text(std::string_view s) {
 
 } // namespace
 
-TForm_99::TForm_99(WaveformParameters& parameters, QWidget* parent)
+WaveformParametersWindow::WaveformParametersWindow(WaveformParameters& parameters, QWidget* parent)
     : QDialog(parent), m_parameters(parameters) {
     setWindowTitle(QStringLiteral("Waveform Parameters"));
-    setObjectName(QStringLiteral("TForm_99"));
+    setObjectName(QStringLiteral("WaveformParametersWindow"));
     setModal(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -79,34 +79,34 @@ TForm_99::TForm_99(WaveformParameters& parameters, QWidget* parent)
     connect(selectAll, &QPushButton::clicked, this, [this] { m_parameters.selectAll(true); });
     connect(unselectAll, &QPushButton::clicked, this, [this] { m_parameters.selectAll(false); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(help, &QPushButton::clicked, this, &TForm_99::helpRequested);
+    connect(help, &QPushButton::clicked, this, &WaveformParametersWindow::helpRequested);
     layout->addLayout(buttons);
 
-    connect(&m_parameters, &WaveformParameters::selectionChanged, this, &TForm_99::syncSelection);
-    connect(&m_parameters, &WaveformParameters::measured, this, &TForm_99::showValues);
+    connect(&m_parameters, &WaveformParameters::selectionChanged, this, &WaveformParametersWindow::syncSelection);
+    connect(&m_parameters, &WaveformParameters::measured, this, &WaveformParametersWindow::showValues);
     syncSelection();
     showValues();
 }
 
-void TForm_99::toggleShown() {
+void WaveformParametersWindow::toggleShown() {
     if (isVisible())
         hide();
     else
         show();
 }
 
-void TForm_99::showEvent(QShowEvent* event) {
+void WaveformParametersWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_parameters.setActive(true);
     m_parameters.measure();
 }
 
-void TForm_99::hideEvent(QHideEvent* event) {
+void WaveformParametersWindow::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     m_parameters.setActive(false);
 }
 
-void TForm_99::syncSelection() {
+void WaveformParametersWindow::syncSelection() {
     for (int p = 0; p < kParameters; ++p) {
         const QSignalBlocker block(m_boxes[p]);
         m_boxes[p]->setChecked(m_parameters.checkedParameters()[p]);
@@ -119,7 +119,7 @@ void TForm_99::syncSelection() {
     m_showOnScreen->setChecked(m_parameters.showOnScreen());
 }
 
-void TForm_99::showValues() {
+void WaveformParametersWindow::showValues() {
     for (int column = 0; column < 2; ++column)
         for (int p = 0; p < kParameters; ++p) m_values[column][p]->setText(m_parameters.cells()[column][p]);
 }

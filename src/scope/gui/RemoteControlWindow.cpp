@@ -1,11 +1,11 @@
-#include "scope/gui/TFormx1.h"
+#include "scope/gui/RemoteControlWindow.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 
 namespace tarvik {
 
-TFormx1::TFormx1(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemoryBlock& dso, Clock& clock,
+RemoteControlWindow::RemoteControlWindow(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemoryBlock& dso, Clock& clock,
                  QWidget* parent)
     : QWidget(parent, Qt::Window), m_service(scope, quorret, dso, clock) {
     setObjectName(QStringLiteral("Formx1"));
@@ -16,7 +16,7 @@ TFormx1::TFormx1(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemor
         qWarning().noquote() << "tarvik:" << error;
 }
 
-void TFormx1::closeEvent(QCloseEvent* event) {
+void RemoteControlWindow::closeEvent(QCloseEvent* event) {
     m_service.stop();
     event->accept();
 }
