@@ -82,7 +82,8 @@ WaveformParametersWindow::WaveformParametersWindow(WaveformParameters& parameter
     connect(help, &QPushButton::clicked, this, &WaveformParametersWindow::helpRequested);
     layout->addLayout(buttons);
 
-    connect(&m_parameters, &WaveformParameters::selectionChanged, this, &WaveformParametersWindow::syncSelection);
+    connect(&m_parameters, &WaveformParameters::selectionChanged, this,
+            &WaveformParametersWindow::syncSelection);
     connect(&m_parameters, &WaveformParameters::measured, this, &WaveformParametersWindow::showValues);
     syncSelection();
     showValues();

@@ -26,8 +26,8 @@
 
 namespace tarvik {
 
-MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeScreen& screen, QtPrompts& prompts,
-               QWidget* parent)
+MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeScreen& screen,
+                       QtPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), m_controller(controller), m_scope(scope), m_screen(screen), m_prompts(prompts) {
     setWindowTitle(QStringLiteral("Tarvik"));
     m_prompts.setParent(this);

@@ -26,7 +26,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(AppController& controller, ScopeController& scope, ScopeScreen& screen, QtPrompts& prompts,
-           QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ScreenWidget* screenWidget() const { return m_screenWidget; }

@@ -5,8 +5,8 @@
 
 namespace tarvik {
 
-RemoteControlWindow::RemoteControlWindow(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemoryBlock& dso, Clock& clock,
-                 QWidget* parent)
+RemoteControlWindow::RemoteControlWindow(ScopeController& scope, SharedMemoryBlock& quorret,
+                                         SharedMemoryBlock& dso, Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window), m_service(scope, quorret, dso, clock) {
     setObjectName(QStringLiteral("Formx1"));
     setWindowTitle(QStringLiteral("Quor-I/O"));

@@ -12,8 +12,8 @@ namespace tarvik {
 class RemoteControlWindow : public QWidget {
     Q_OBJECT
 public:
-    RemoteControlWindow(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemoryBlock& dso, Clock& clock,
-            QWidget* parent = nullptr);
+    RemoteControlWindow(ScopeController& scope, SharedMemoryBlock& quorret, SharedMemoryBlock& dso,
+                        Clock& clock, QWidget* parent = nullptr);
 
     ScopeRemoteControl& service() { return m_service; }
 
