@@ -254,3 +254,42 @@ TEST(InstrumentModel, StreamingAndTriggerFollowTheSettings) {
     EXPECT_LT(ch1[255], 128);
     EXPECT_GE(ch1[256], 128);
 }
+
+TEST(InstrumentModel, SignalOptionsParseAndShapeTheFrames) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (const Case c :
+         {Case{"1=sine,1000,2", true}, Case{"2=square,50,60", true}, Case{"1=triangle,10,1,0.25", true},
+          Case{"2=DC,0,0,0.5", true}, Case{"3=sine,1,1", false}, Case{"1=saw,1,1", false},
+          Case{"1=sine,0,1", false}, Case{"1=sine,1000", false}, Case{"1=sine,1k,1", false},
+          Case{"1=sine,1,-1", false}, Case{"sine,1,1", false}, Case{"1=sine,1,1,0,9", false}}) {
+        QString error;
+        const auto spec = sim::parseSignalSpec(QString::fromLatin1(c.text), &error);
+        EXPECT_EQ(spec.has_value(), c.ok) << c.text;
+        EXPECT_EQ(error.isEmpty(), c.ok) << c.text;
+    }
+
+    // A 1 Vpp square at 0.2 V/div: flats 2.5 divisions above and below the zero level; its DC
+    // part shows with DC coupling only.
+    sim::InstrumentModel model;
+    model.noise = false;
+    model.captureTimeMs = 0;
+    model.setSignal(*sim::parseSignalSpec(QStringLiteral("2=square,1000,1,0.25"), nullptr));
+    Payload settings = command(14);
+    SettingsRecord record{5, 2, 127, 127, 127, 9, 0, 0, 0, 0, 0}; // channel 2 at 0.2 V/div, free run
+    std::copy(record.begin(), record.end(), settings.begin() + 1);
+    auto capture = [&] {
+        std::copy(record.begin(), record.end(), settings.begin() + 1);
+        model.receive(settings, 0);
+        model.receive(command(11), 0);
+        model.receive(command(10), 0);
+        const auto& ch2 = model.lastFrame(1);
+        return std::pair{*std::min_element(ch2.begin(), ch2.end()),
+                         *std::max_element(ch2.begin(), ch2.end())};
+    };
+    EXPECT_EQ(capture(), (std::pair<std::uint8_t, std::uint8_t>{47 + 40, 207 + 40}));
+    record[10] = 1; // channel 2 AC coupled
+    EXPECT_EQ(capture(), (std::pair<std::uint8_t, std::uint8_t>{47, 207}));
+}

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,7 +27,8 @@ void onSignal(int) {
 bool openForAppend(QFile& file, const QString& path) {
     file.setFileName(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) return true;
-    std::fprintf(stderr, "tarvik-sim: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+    std::fprintf(stderr, "tarvik-sim: cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(file.errorString()));
     return false;
 }
 
@@ -86,8 +88,14 @@ int main(int argc, char** argv) {
         QStringLiteral("offset-error"),
         QStringLiteral("Offset errors of the front end in levels, channel 1 and channel 2 (e.g. 5,-7)."),
         QStringLiteral("CH1,CH2"));
+    const QCommandLineOption signalOption(
+        QStringLiteral("signal"),
+        QStringLiteral("The signal of channel CH (1 or 2): KIND sine, square, triangle or dc, its frequency "
+                       "in Hz, its peak-to-peak volts and a DC part in volts that AC coupling removes "
+                       "(e.g. 1=square,1000,1 or 2=dc,0,0,0.5). May be given for each channel."),
+        QStringLiteral("CH=KIND,HZ,VPP[,DC]"));
     parser.addOptions({log, frames, firmware, captureMs, noNoise, silent, silentAfter, disconnectAfter, stale,
-                       garbage, inputsOpen, offsetError});
+                       garbage, inputsOpen, offsetError, signalOption});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs("tarvik-sim: give the socket path, e.g. tarvik-sim /tmp/tarvik.sock\n", stderr);
@@ -105,6 +113,17 @@ int main(int argc, char** argv) {
         }
         return v;
     };
+
+    std::vector<tarvik::sim::SignalSpec> signalSpecs;
+    for (const QString& text : parser.values(signalOption)) {
+        QString error;
+        const auto spec = tarvik::sim::parseSignalSpec(text, &error);
+        if (!spec) {
+            std::fprintf(stderr, "tarvik-sim: --signal %s: %s\n", qPrintable(text), qPrintable(error));
+            return 2;
+        }
+        signalSpecs.push_back(*spec);
+    }
 
     tarvik::sim::SimServer server(parser.positionalArguments().first());
     server.withModel([&](tarvik::sim::InstrumentModel& model) {
@@ -131,6 +150,7 @@ int main(int argc, char** argv) {
         model.silent = parser.isSet(silent);
         model.reportsUntilSilence = intValue(silentAfter, -1);
         model.staleBeforeFrame = intValue(stale, 0);
+        for (const tarvik::sim::SignalSpec& spec : signalSpecs) model.setSignal(spec);
         model.garbageBeforeFrame = intValue(garbage, 0);
         return 0;
     });

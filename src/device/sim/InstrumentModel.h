@@ -7,6 +7,7 @@
 #include "device/CommandSet.h"
 #include "device/Transport.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,20 @@ inline constexpr int kPretriggerSamples = 256; // samples before the trigger poi
 
 // Samples per second for a timebase code of the settings record.
 double sampleRateForCode(int timebaseCode);
+
+// A test signal for one input: a wave of a frequency and a peak-to-peak voltage, on a DC part
+// that AC coupling removes. A "dc" signal is the DC part alone.
+struct SignalSpec {
+    enum class Kind { Sine, Square, Triangle, Dc };
+    int channel = 1; // 1 or 2
+    Kind kind = Kind::Sine;
+    double hz = 0;
+    double vpp = 0;
+    double dc = 0;
+};
+// Reads "CH=KIND,HZ,VPP[,DC]" ("1=sine,1000,2", "2=dc,0,0,0.5"); none, and the reason in
+// `error`, for anything else.
+std::optional<SignalSpec> parseSignalSpec(const QString& text, QString* error);
 
 class InstrumentModel {
 public:
@@ -47,6 +62,8 @@ public:
 
     // The sample value a channel reads for a voltage under the current settings.
     int sampleFor(int channel, double volts) const;
+    // Replaces the signal of the spec's channel.
+    void setSignal(const SignalSpec& spec);
 
     // ---- configuration ----
     std::array<char, 4> firmware{'1', '.', '0', '4'};
