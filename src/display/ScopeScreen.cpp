@@ -30,7 +30,7 @@ int channelBase(int channel) {
 
 ScopeScreen::ScopeScreen(const ScopeController& controller, ScreenGeometry geometry, QObject* parent)
     : QObject(parent), m_controller(controller), m_geometry(geometry),
-      m_canvas(geometry.width, geometry.height) {
+      m_canvas(geometry.width, geometry.height), m_persistence(geometry) {
     const int L = m_geometry.left, T = m_geometry.top;
     m_markers = {L + 16, L + 634, T + 16, T + 240, L + 16, T + 16, T + 240};
     m_scratch.reserve(1400);
@@ -139,6 +139,7 @@ void ScopeScreen::DoGrid() {
         m_canvas.text(t.x, t.y, t.text, m_colors.rgb(slot));
     }
     drawAnnotation();
+    if (pixelPersistence() && m_legendDrawn) drawPersistenceLegend();
     updateTriggerMarkers();
     updateZeroMarker(0);
     updateZeroMarker(1);
@@ -275,9 +276,16 @@ void ScopeScreen::frameLines() {
 void ScopeScreen::poisto() {
     if (m_triggerPoint.drawn) toggle(m_triggerPoint);
     bool erased = false;
-    for (Figure& trace : m_trace) {
+    for (int ch = 0; ch < 2; ++ch) {
+        Figure& trace = m_trace[ch];
         if (!trace.drawn) continue;
-        toggle(trace);
+        if (pixelPersistence()) {
+            // The frame that leaves the screen enters the persistence picture.
+            persistTrace(ch, trace.points);
+            trace.drawn = false;
+        } else {
+            toggleTrace(trace, ch == 0 ? ColorTable::Ch1 : ColorTable::Ch2);
+        }
         erased = true;
     }
     if (erased) frameLines();
@@ -300,9 +308,70 @@ void ScopeScreen::piirra(int channel) {
     buildTrace(channel, trace.points);
     trace.mask = m_colors.pen(channel == 0 ? ColorTable::Ch1 : ColorTable::Ch2);
     trace.joined = m_dotJoin || m_controller.state().spectrumOn;
-    trace.drawn = false;
-    toggle(trace);
+    if (pixelPersistence()) {
+        trace.drawn = true; // not shown: the erase pass hands it to the persistence picture
+    } else {
+        trace.drawn = false;
+        toggleTrace(trace, channel == 0 ? ColorTable::Ch1 : ColorTable::Ch2);
+    }
     frameLines();
+}
+
+void ScopeScreen::toggleTrace(Figure& f, ColorTable::Slot colour) {
+    if (!copyPersistence()) {
+        toggle(f);
+        return;
+    }
+    m_canvas.polyline(f.points, m_colors.rgb(colour), f.joined);
+    f.drawn = !f.drawn;
+}
+
+// ---------------------------------------------------------------- persistence
+
+bool ScopeScreen::copyPersistence() const {
+    const ScopeState& s = m_controller.state();
+    return s.persistDown && s.persistence.mode == 1;
+}
+
+bool ScopeScreen::pixelPersistence() const {
+    const ScopeState& s = m_controller.state();
+    return s.persistDown && (s.persistence.mode == 2 || s.persistence.mode == 3);
+}
+
+void ScopeScreen::clearPersistence() {
+    m_persistence.clear();
+}
+
+void ScopeScreen::startPersistence() {
+    const PersistenceState& p = m_controller.state().persistence;
+    m_persistence.buildTables(p.mode, p.rampLength(), m_colors);
+    m_legendDrawn = true;
+    drawPersistenceLegend();
+    emitChanged();
+}
+
+void ScopeScreen::drawPersistenceLegend() {
+    m_persistence.drawLegend(m_canvas.image(), m_controller.state().persistence.rampLength());
+    m_canvas.markChanged();
+}
+
+void ScopeScreen::persistTrace(int channel, const std::vector<QPoint>& points) {
+    const PersistenceState& p = m_controller.state().persistence;
+    Persistence::Paint paint;
+    paint.background = m_colors.rgb(ColorTable::Background);
+    paint.grid = gridColour();
+    paint.low = p.low;
+    paint.high = p.high;
+    paint.ramp = p.rampLength();
+    paint.joined = m_dotJoin;
+    if (p.mode == 2) {
+        paint.duration = p.gradedDuration;
+        m_persistence.graded(channel, points, paint, m_canvas.image());
+    } else {
+        paint.duration = p.variableDuration;
+        m_persistence.variable(channel, points, paint, m_canvas.image());
+    }
+    m_canvas.markChanged();
 }
 
 const std::vector<QPoint>& ScopeScreen::tracePoints(int channel) {

@@ -8,6 +8,7 @@
 
 #include "analysis/WaveformParameters.h"
 #include "display/Colors.h"
+#include "display/Persistence.h"
 #include "display/Readouts.h"
 #include "display/ScreenGeometry.h"
 #include "display/XorCanvas.h"
@@ -50,6 +51,10 @@ public:
     void updateZeroMarker(int channel) override;
     void updateTriggerMarkers() override;
     void updateMarkers() override; // marker lines and readouts follow the state
+    void clearPersistence() override;
+    void startPersistence() override;
+
+    const Persistence& persistence() const { return m_persistence; }
 
     void clean(); // a full clear now
 
@@ -137,6 +142,13 @@ private:
     void DoGrid();
     void piirra(int channel);
     void toggle(Figure& figure); // draw or erase
+    // A trace figure drawn or erased: inverting, or with "Persist" down in the infinite mode
+    // in the copy pen of its colour, so that it stays until the next full clear.
+    void toggleTrace(Figure& figure, ColorTable::Slot colour);
+    bool copyPersistence() const;  // "Persist" down, infinite mode
+    bool pixelPersistence() const; // "Persist" down, colour graded or variable: traces suppressed
+    void persistTrace(int channel, const std::vector<QPoint>& points); // into the persistence picture
+    void drawPersistenceLegend();
     void setFigure(Figure& figure, bool wanted, std::vector<QPoint> points, std::uint32_t mask, bool joined);
     void setText(TextSlot slot, const QString& text, int x, QRgb colour, int y = -1);
     void buildSpectrumTrace(int channel, std::vector<QPoint>& out);
@@ -160,6 +172,8 @@ private:
     ScreenGeometry m_geometry;
     XorCanvas m_canvas;
     ColorTable m_colors;
+    Persistence m_persistence;
+    bool m_legendDrawn = false; // the persistence tables are built and their legend belongs on the screen
     bool m_dotJoin = true;
     bool m_brightGrid = false;
     bool m_linear = false;

@@ -14,10 +14,16 @@ struct ScreenGeometry {
     int yScale = 1;          // pixels per level
     int labelRow = 3;        // y of the label row above the graticule
     int textRow = 279;       // y of the readout row below it: height - 20
+    // The colour legend of the persistence modes: its first column, and the top rows of
+    // channel 1's strip (above the graticule) and channel 2's (under the readout row).
+    int legendLeft = 11;  // left
+    int legendRow1 = 14;  // top - 6
+    int legendRow2 = 292; // height - 7
 
     int gridWidth() const { return 50 * divisionsX; }     // 650
     int gridHeight() const { return 8 * divisionHeight; } // 256
-    int right() const { return left + gridWidth(); }      // last grid column
+    int divisionWidth() const { return gridWidth() / divisionsX; }
+    int right() const { return left + gridWidth(); } // last grid column
     int levelY(int level) const { return top + (255 - level) * yScale; }
 
     static ScreenGeometry mainScreen();
@@ -28,6 +34,9 @@ inline ScreenGeometry ScreenGeometry::mainScreen() {
     g.left = g.width / 2 - 325;
     g.top = g.height / 2 - 129;
     g.textRow = g.height - 20;
+    g.legendLeft = g.left;
+    g.legendRow1 = g.top - 6;
+    g.legendRow2 = g.height - 7;
     return g;
 }
 

@@ -65,6 +65,21 @@ void XorCanvas::fillRect(int x, int y, int w, int h, QRgb colour) {
     ++m_generation;
 }
 
+void XorCanvas::polyline(std::span<const QPoint> points, QRgb colour, bool joined) {
+    if (points.empty()) return;
+    auto plot = [&](int x, int y) {
+        if (inside(x, y)) reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = colour | 0xFF000000u;
+    };
+    if (joined) {
+        for (std::size_t i = 1; i < points.size(); ++i)
+            bresenham(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), false, plot);
+        plot(points.back().x(), points.back().y());
+    } else {
+        for (const QPoint& p : points) plot(p.x(), p.y());
+    }
+    ++m_generation;
+}
+
 namespace {
 
 QFont screenFont() {

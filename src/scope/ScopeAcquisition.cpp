@@ -46,6 +46,7 @@ void ScopeController::SpeedButtonRunClick(bool down) {
     if (acq.singleDown || acq.singlePhase != 5) stopSingle(false);
     acq.runDown = true;
     acq.runPhase = 0;
+    if (historyControl.disable) historyControl.disable(true);
     emit plainCaptionWanted();
     if (acq.clearDisplayOnRun) m_view->poisto();
     acq.idle = false;
@@ -85,7 +86,7 @@ void ScopeController::runTick() {
         acq.runPhase = 1;
         setStatus(QStringLiteral("Running"));
         processFrame(false);
-        if (consumers.persistenceCountdown && consumers.persistenceCountdown()) {
+        if (persistenceCountdown()) {
             SpeedButtonRunClick(false);
             return;
         }
@@ -103,8 +104,11 @@ void ScopeController::stopRun(bool sendStop) {
     acq.runPhase = 5;
     acq.runDown = false;
     acq.singleEnabled = true;
+    // The last frame enters the colour-graded picture too.
+    if (m_state.persistDown && m_state.persistence.mode == 2) m_view->poisto();
     if (sendStop) {
         setStatus(QStringLiteral("Stopped"));
+        if (!m_state.spectrumOn && historyControl.enable) historyControl.enable();
         clearReceiveStart();
         m_reader.stop();
     }
@@ -121,6 +125,7 @@ void ScopeController::SpeedButtonSingleClick(bool down) {
     }
     for (ChannelState& ch : m_state.channel) ch.traceShift = 0;
     m_view->redrawTraces();
+    if (historyControl.disable) historyControl.disable(true);
     restartSpectrum();
     if (!m_state.calibrating) {
         setPosition(0, m_state.channel[0].position);
@@ -172,6 +177,8 @@ void ScopeController::endSingle(bool frame) {
     acq.singleDown = false;
     acq.singlePhase = 5;
     acq.idle = true;
+    // Also after an abandoned Single: the slider would otherwise stay disabled until a Run.
+    if (!m_state.spectrumOn && historyControl.enable) historyControl.enable();
     emit acquisitionChanged();
     if (m_singleDone) std::exchange(m_singleDone, nullptr)(frame);
 }

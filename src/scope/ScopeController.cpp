@@ -138,6 +138,8 @@ void ScopeController::updateInterpolationMode() {
 }
 
 void ScopeController::setHorizontalPosition(int position) {
+    // Every run of the handler ends persistence, also when the position stays where it was.
+    releasePersist();
     TimebaseState& tb = m_state.timebase;
     position = std::clamp(position, tb.positionRange.minimum, tb.positionRange.maximum);
     if (position == tb.position) return; // the control did not move
@@ -311,6 +313,7 @@ void ScopeController::restoreAfterCalibration() {
 void ScopeController::fft1Click() {
     if (m_state.spectrumOn) return;
     TimebaseState& tb = m_state.timebase;
+    if (historyControl.disable) historyControl.disable(false);
     m_view->poisto();
     m_savedDisplay.assign(m_records.display.begin(), m_records.display.begin() + 2 * kChannelPoints);
     m_state.spectrumOn = true;
@@ -329,12 +332,16 @@ void ScopeController::fft1Click() {
     m_view->putsataanko();
     selectTimebase(tb.row);
     m_view->piirrot();
+    releasePersist();
     emit modeChanged();
     emit timebaseChanged();
 }
 
 void ScopeController::SpeedButton22Click() {
-    if (!m_state.spectrumOn) return;
+    if (!m_state.spectrumOn) {
+        releasePersist(); // "Oscilloscope" ends persistence in every case
+        return;
+    }
     TimebaseState& tb = m_state.timebase;
     m_view->poisto();
     std::copy(m_savedDisplay.begin(), m_savedDisplay.end(), m_records.display.begin());
@@ -348,6 +355,8 @@ void ScopeController::SpeedButton22Click() {
     m_view->putsataanko();
     selectTimebase(tb.row); // the time base again, with its position range
     m_view->piirrot();
+    if (m_state.acq.idle && historyControl.enable) historyControl.enable();
+    releasePersist();
     emit modeChanged();
     emit timebaseChanged();
 }
@@ -356,6 +365,19 @@ void ScopeController::setSpectrumView(int zoom, int points, double densityCorrec
     m_state.spectrumDensityCorrection = densityCorrection;
     m_state.spectrumZoom = std::max(1, zoom);
     m_state.spectrumPoints = std::clamp(points, 0, kChannelPoints);
+}
+
+void ScopeController::showStoredFrame(const std::function<void(FrameRecords&)>& write,
+                                      const QString& status) {
+    m_view->poisto();
+    for (ChannelState& ch : m_state.channel) ch.traceShift = 0;
+    write(m_records);
+    m_state.acq.frameShown = true;
+    setStatus(status);
+    m_view->piirrot();
+    if (consumers.measure) consumers.measure(true);
+    setHorizontalPosition(m_state.timebase.position);
+    emit frameDisplayed();
 }
 
 void ScopeController::redraw() {

@@ -27,7 +27,13 @@ struct FrameConsumers {
     std::function<void()> publish;                        // the frame for other programs
     std::function<void()> history;                        // append the display record to the history
     std::function<void()> extendedCalibration;            // advance the deferred calibration
-    std::function<bool()> persistenceCountdown;           // true: the acquisition count ran out
+};
+
+// What the trace history does when captures start and end and the mode changes. Either may
+// be empty.
+struct HistoryControl {
+    std::function<void(bool captureStart)> disable; // Run pressed, Single started (true); spectrum entered
+    std::function<void()> enable; // Run released, Single over, back from the spectrum while idle
 };
 
 // The demo signal source: decides whether a frame is ready and writes it.
@@ -44,6 +50,14 @@ public:
 // Ext source, whose level no channel's scale describes.
 QString triggerLevelText(const ScopeState& state);
 
+// The boxes of "Persistence Options", for persistenceTextsChanged().
+enum PersistenceBox { AcquisitionsBox = 1, LowBox = 2, HighBox = 4, AllBoxes = 7 };
+
+// The number a persistence box holds: the first "," taken as ".", text that is not a number
+// (trailing junk, "nan", "inf" included) counts as 0, and huge values are clamped so that
+// any result converts to an integer.
+double persistenceBoxValue(const QString& text);
+
 class ScopeController : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +71,7 @@ public:
     void setView(ScopeView* view) { m_view = view ? view : &m_nullView; }
     void setDemoSource(DemoSource* demo) { m_demo = demo; }
     FrameConsumers consumers;
+    HistoryControl historyControl;
     std::function<void()> ms500offHook; // re-enables the "Autoset" buttons
 
     const ScopeState& state() const { return m_state; }
@@ -133,6 +148,37 @@ public:
     // logarithmic axis), for drawing.
     void setSpectrumView(int zoom, int points, double densityCorrection);
     void redraw(); // erase the traces and draw them again from the records
+    // Shows a stored frame in place of the current one: the traces are erased, `write` fills
+    // the records, the status label shows `status`, the traces are drawn and measured, and the
+    // horizontal position handler runs (which releases "Persist").
+    void showStoredFrame(const std::function<void(FrameRecords&)>& write, const QString& status);
+
+    // ---- persistence ----
+    void SpeedButton23Click(bool down);           // "Persist" pressed or released
+    void releasePersist();                        // release "Persist" (running its action) if it is down
+    void NormalPersistence1Click();               // "Infinite Persistence"
+    void PersistencewithIntensityGrading1Click(); // "Color Graded Persistence"
+    void VariablePersistence1Click();             // "Variable Persistence"
+    // The boxes of "Persistence Options": each applies its text (Enter); the colour boxes then
+    // restart "Persist". The texts are clamped; the applied value is what the box shows next.
+    void Read_acquisitions(const QString& text);     // "Number of acquisitions:"
+    void Read_color_increment(const QString& text);  // "Low color"
+    void Read_color_increment2(const QString& text); // "High color"
+    void setGradedDuration(int duration);            // 31, 63, 127, 255 or 0 ("Infinite"); then restart
+    void setVariableDuration(int duration);          // 7, 15 or 31; then restart
+    // "OK": the three boxes in order, then restart.
+    void persistenceOk(const QString& acquisitions, const QString& low, const QString& high);
+    // While "Persist" is down: release it and press it again, so the new options take effect.
+    void restartPersistence();
+    // A stored configuration: the mode as its item selects it (the last checked of the three;
+    // none keeps the mode), and the texts and durations applied at once, without a restart.
+    void restorePersistenceMode(const PersistenceSettings& settings);
+    void restorePersistenceOptions(const PersistenceSettings& settings);
+    // The applied options in the form a file keeps them.
+    PersistenceSettings persistenceSettings() const;
+    // The math views disable "Persist" and the two pixel-mode items while they are on.
+    void setPersistenceControlsEnabled(bool persist, bool modeItems);
+
     // Called whenever the spectrum's averaging must start afresh (range, time base, channel
     // on/off, Single, entering the mode).
     std::function<void()> spectrumRestartHook;
@@ -147,6 +193,9 @@ signals:
     void plainCaptionWanted(); // the window shows a file name no longer
     void modeChanged();        // oscilloscope or spectrum analyzer
     void readoutsChanged();    // "RMS Value", "dBm Value"
+    void persistenceChanged(); // "Persist", the mode, the options, what may be pressed
+    // The boxes of "Persistence Options" show new applied values (which: a PersistenceBox).
+    void persistenceTextsChanged(int which);
 
 private:
     // acquisition
@@ -168,6 +217,8 @@ private:
     void updateInterpolationMode();
     void restartNoiseReject() { m_noise.accepted = 0; }
     void etsNotice();
+    void selectPersistenceMode(int mode);
+    bool persistenceCountdown(); // one frame of a continuous capture; true: the count ran out
 
     Clock& m_clock;
     Prompts& m_prompts;

@@ -75,6 +75,37 @@ struct AcquisitionState {
     QString status;                 // the status label
 };
 
+// Persistence: how earlier traces stay on the screen while "Persist" is down.
+struct PersistenceState {
+    static constexpr int kTableEntries = 768; // entries of a colour table: the longest ramp + 1
+
+    int mode = 1;                 // 1 infinite, 2 colour graded, 3 variable
+    std::uint32_t limit = 0;      // "Number of acquisitions:"; 0: no limit
+    std::uint32_t countdown = 0;  // frames left before a continuous capture stops by itself
+    int low = 1;                  // "Low color": the hit count where the colour ramp starts
+    int high = 32;                // "High color": the hit count where it ends
+    int gradedDuration = 31;      // colour-graded duration minus one: 31, 63, 127, 255; 0 infinite
+    int variableDuration = 15;    // variable duration minus one: 7, 15, 31
+    bool persistEnabled = true;   // the "Persist" button can be pressed (a math view may disable it)
+    bool modeItemsEnabled = true; // "Color Graded Persistence" and "Variable Persistence"
+
+    // The ramp length N: the last index of the colour tables in use.
+    int rampLength() const { return mode == 2 ? high - low : variableDuration; }
+};
+
+// The persistence options as a file keeps them: the three mode checks, the box texts and the
+// two durations.
+struct PersistenceSettings {
+    bool normal = true;                         // "Infinite Persistence"
+    bool graded = false;                        // "Color Graded Persistence"
+    bool variable = false;                      // "Variable Persistence"
+    QString acquisitions = QStringLiteral("0"); // "Number of acquisitions:"
+    QString low = QStringLiteral("1");          // "Low color"
+    QString high = QStringLiteral("32");        // "High color"
+    int variableDuration = 15;                  // 7, 15, 31
+    int gradedDuration = 31;                    // 0, 31, 63, 127, 255
+};
+
 // The captions kept with each frame, for saving it.
 struct FrameCaptions {
     QString timeDiv;
@@ -98,6 +129,7 @@ struct ScopeState {
     bool calibrating = false;
     bool autosetRunning = false;
     bool persistDown = false;         // "Persist"
+    PersistenceState persistence;     // its mode and options
     bool mathView = false;            // a math view or XY is on
     bool invertCh2 = false;           // channel 2 shown inverted
     bool sampleRateShown = false;     // "Sample Rate" (menu View)

@@ -21,6 +21,10 @@ public:
     virtual void updateZeroMarker(int /*channel*/) {} // move a channel's zero marker
     virtual void updateTriggerMarkers() {}            // trigger-level and trigger-point markers
     virtual void updateMarkers() {}                   // time and level markers follow the scale
+    // Colour-graded and variable persistence: forget every hit count and stored trace, and
+    // (on a press of "Persist") build the colour tables and draw their legend.
+    virtual void clearPersistence() {}
+    virtual void startPersistence() {}
 };
 
 } // namespace tarvik
