@@ -119,6 +119,30 @@ void CommandSet::writeCommand(std::uint8_t code) {
     m_link.USBWrite(buffer.data(), 1);
 }
 
+void CommandSet::writeReport(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
+    if (!m_link.canSend()) return;
+    auto& buffer = m_link.commandBuffer;
+    buffer.fill(0);
+    const auto end = std::copy(head.begin(), head.end(), buffer.begin());
+    std::copy_n(tail.begin(), std::min(tail.size(), buffer.size() - head.size()), end);
+    m_link.USBWrite(buffer.data(), buffer.size());
+}
+
+void CommandSet::sendGeneratorTable(std::span<const std::uint8_t, 512> waveform) {
+    writeCommand(cmd::GeneratorLoad);
+    for (std::size_t r = 0; r < 8; ++r) writeReport(waveform.subspan(r * 64, 64), {});
+}
+
+void CommandSet::sendGeneratorParameters(std::span<const std::uint8_t, 4> parameters) {
+    static constexpr std::uint8_t head[] = {cmd::Settings, 5, 4};
+    writeReport(head, parameters);
+}
+
+void CommandSet::sendGeneratorFrequency(std::span<const std::uint8_t, 19> bytes) {
+    static constexpr std::uint8_t head[] = {cmd::Settings, 2, 19};
+    writeReport(head, bytes);
+}
+
 void CommandSet::sendTriggerReset() {
     frontEnd.triggerMode = trig::ModeOn;
     frontEnd.triggerSource = trig::SourceCh2;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace tarvik {
 
@@ -106,10 +107,20 @@ public:
     std::optional<QString> queryFirmware();
     // Power-off (code 20) once, whenever a device is opened, demo mode or not.
     void powerOff();
+
+    // The generator's reports, written only when sending is allowed: the table start [4] and
+    // the 512 waveform bytes in eight raw reports; the parameter report [14, 5, 4, A, B, C, D];
+    // the frequency report [14, 2, 19, ...19 bytes]; the update [6] that closes an upload.
+    void sendGeneratorTable(std::span<const std::uint8_t, 512> waveform);
+    void sendGeneratorParameters(std::span<const std::uint8_t, 4> parameters);
+    void sendGeneratorFrequency(std::span<const std::uint8_t, 19> bytes);
+    void sendGeneratorUpdate() { writeCommand(cmd::GeneratorUpdate); }
     bool poweredOff() const { return m_poweredOff; }
 
 private:
     void writeCommand(std::uint8_t code); // a one-byte command when sending is allowed
+    // A 64-byte report: `head` then `tail`, zeros after them, when sending is allowed.
+    void writeReport(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail);
 
     DeviceLink& m_link;
     SettingsRecord m_record{};

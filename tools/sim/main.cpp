@@ -37,6 +37,42 @@ QByteArray hexLine(const tarvik::Payload& report) {
         .toHex(' ');
 }
 
+// One line per generator upload committed by code 6:
+// commit=N output=on|off order=table-first|parameters-first|no-table A= B= C= D= hz= vpp=
+// frequency=<19 bytes in hex> table=<512 bytes in hex>
+QByteArray commitLine(const tarvik::sim::GeneratorCommit& c) {
+    auto hex = [](const auto& bytes) {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())).toHex();
+    };
+    const char* order = !c.tableSent ? "no-table" : (c.tableFirst ? "table-first" : "parameters-first");
+    return QStringLiteral("commit=%1 output=%2 order=%3 A=%4 B=%5 C=%6 D=%7 hz=%8 vpp=%9 ")
+               .arg(c.count)
+               .arg(QLatin1String(c.on() ? "on" : "off"), QLatin1String(order))
+               .arg(c.parameters[0])
+               .arg(c.parameters[1])
+               .arg(c.parameters[2])
+               .arg(c.parameters[3])
+               .arg(c.hertz(), 0, 'f', 4)
+               .arg(c.vpp(), 0, 'f', 2)
+               .toLatin1() +
+           "frequency=" + hex(c.frequency) + " table=" + hex(c.table);
+}
+
+// --generator FILE: every generator commit, as commitLine() writes it.
+bool logGeneratorCommits(tarvik::sim::SimServer& server, QFile& file, std::mutex& mutex,
+                         const QString& path) {
+    if (!openForAppend(file, path)) return false;
+    server.withModel([&](tarvik::sim::InstrumentModel& model) {
+        model.generator().onCommit = [&](const tarvik::sim::GeneratorCommit& c) {
+            std::lock_guard lock(mutex);
+            file.write(commitLine(c) + '\n');
+            file.flush();
+        };
+        return 0;
+    });
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +96,11 @@ int main(int argc, char** argv) {
         QStringLiteral("frames"),
         QStringLiteral("Append the samples of every frame sent to FILE: one line per frame, channel 1's "
                        "1024 samples then channel 2's, in hex."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption generator(
+        QStringLiteral("generator"),
+        QStringLiteral("Append every generator upload committed (code 6) to FILE: count, output on or off, "
+                       "whether the table came first, A..D, frequency, amplitude, frequency bytes, table."),
         QStringLiteral("FILE"));
     const QCommandLineOption firmware(
         QStringLiteral("firmware"),
@@ -94,8 +135,8 @@ int main(int argc, char** argv) {
                        "in Hz, its peak-to-peak volts and a DC part in volts that AC coupling removes "
                        "(e.g. 1=square,1000,1 or 2=dc,0,0,0.5). May be given for each channel."),
         QStringLiteral("CH=KIND,HZ,VPP[,DC]"));
-    parser.addOptions({log, frames, firmware, captureMs, noNoise, silent, silentAfter, disconnectAfter, stale,
-                       garbage, inputsOpen, offsetError, signalOption});
+    parser.addOptions({log, frames, generator, firmware, captureMs, noNoise, silent, silentAfter,
+                       disconnectAfter, stale, garbage, inputsOpen, offsetError, signalOption});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs("tarvik-sim: give the socket path, e.g. tarvik-sim /tmp/tarvik.sock\n", stderr);
@@ -177,6 +218,11 @@ int main(int argc, char** argv) {
             framesFile.flush();
         };
     }
+
+    QFile generatorFile;
+    if (parser.isSet(generator) &&
+        !logGeneratorCommits(server, generatorFile, logMutex, parser.value(generator)))
+        return 1;
 
     QString error;
     if (!server.start(&error)) {

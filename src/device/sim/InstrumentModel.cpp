@@ -148,8 +148,14 @@ bool InstrumentModel::findTrigger(double& triggerTime) const {
     return false;
 }
 
+void InstrumentModel::applySettings(const Payload& report) {
+    if (report[1] >= 1 && report[1] <= 6 && report[2] >= 1 && report[2] <= 6)
+        std::copy_n(report.begin() + 1, m_settings.size(), m_settings.begin());
+}
+
 void InstrumentModel::receive(const Payload& report, std::int64_t nowMs) {
     m_received.push_back(report);
+    if (m_generator.receive(report, [this](const Payload& record) { applySettings(record); })) return;
     switch (report[0]) {
     case cmd::Stop:
         m_state = State::Idle;
@@ -166,8 +172,7 @@ void InstrumentModel::receive(const Payload& report, std::int64_t nowMs) {
         m_state = State::Streaming;
         break;
     case cmd::Settings:
-        if (report[1] >= 1 && report[1] <= 6 && report[2] >= 1 && report[2] <= 6)
-            std::copy_n(report.begin() + 1, m_settings.size(), m_settings.begin());
+        applySettings(report);
         break;
     case cmd::Firmware: {
         Payload reply{};

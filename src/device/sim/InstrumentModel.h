@@ -6,6 +6,7 @@
 
 #include "device/CommandSet.h"
 #include "device/Transport.h"
+#include "device/sim/GeneratorModel.h"
 
 #include <QString>
 #include <array>
@@ -60,6 +61,10 @@ public:
         return m_lastFrame[channel];
     }
 
+    // The function generator: its reports, and the last upload that code 6 committed.
+    GeneratorModel& generator() { return m_generator; }
+    const std::optional<GeneratorCommit>& generatorCommit() const { return m_generator.lastCommit(); }
+
     // The sample value a channel reads for a voltage under the current settings.
     int sampleFor(int channel, double volts) const;
     // Replaces the signal of the spec's channel.
@@ -88,6 +93,7 @@ public:
 
 private:
     std::optional<Payload> produce(std::int64_t nowMs);
+    void applySettings(const Payload& report); // a settings record (code 14)
     void queueFrame(std::int64_t nowMs);
     bool findTrigger(double& triggerTime) const;
     double levelOf(int channel, double t) const; // unclipped sample value at time t
@@ -105,6 +111,7 @@ private:
     std::deque<Payload> m_outbox; // replies and frame reports waiting to be sent
     std::vector<Payload> m_received;
     std::array<std::array<std::uint8_t, kFrameSamples>, 2> m_lastFrame{};
+    GeneratorModel m_generator;
 };
 
 } // namespace tarvik::sim
