@@ -175,6 +175,9 @@ void ScopeRemoteControl::writeState() {
 
 void ScopeRemoteControl::SaveShareData() {
     const int rate = remote::sampleRateForRow(m_scope.state().timebase.row);
+    // 0 while the records are rewritten: a client copying the last frame sees that it changed.
+    m_dso.setSlot(remote::kFrameWritten, 0);
+    std::atomic_thread_fence(std::memory_order_release); // the 0 before any record
     writeRecord(remote::kCh2Record, 1, rate);
     writeRecord(remote::kCh1Record, 0, rate);
     std::atomic_thread_fence(std::memory_order_release); // the records before the flag

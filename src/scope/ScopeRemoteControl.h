@@ -62,7 +62,7 @@ inline constexpr int kRecordZero = 2;      // sample value of 0 V
 inline constexpr int kRecordSamples = 3;   // first of the 1024 samples
 inline constexpr int kRecordSlots = 4099;
 inline constexpr int kSamples = 1024;
-inline constexpr int kFrameWritten = 8198; // 1 once a frame is complete; clients clear it
+inline constexpr int kFrameWritten = 8198; // 1 once a frame is complete, 0 while rewritten; clients clear it
 
 // Time base index 0..16 of the commands: 500 ms .. 5 us per division, then 2 us.
 inline constexpr int kTimebaseIndices = 17;
@@ -97,7 +97,7 @@ public:
     void execute(int code, int argument);
     // Slots 10..20 from the controller's state.
     void writeState();
-    // The last frame into "ShareDSOData": both channel records, then slot 8198 = 1.
+    // The last frame into "ShareDSOData": slot 8198 = 0, both channel records, then slot 8198 = 1.
     void SaveShareData();
 
     std::int32_t GetShareDatax(int index) const { return m_quorret.slot(index); }
