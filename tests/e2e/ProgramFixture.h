@@ -14,6 +14,13 @@
 
 namespace tarvik::test {
 
+// What a run of tarvik-remote gave: exit status (-1 when it crashed or hung) and its output.
+struct ClientResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,6 +66,24 @@ protected:
         program.start(QStringLiteral(TARVIK_BIN), {QStringLiteral("--device"), device});
         ASSERT_TRUE(program.waitForStarted(5000));
     }
+    // tarvik-remote with `args`, on the blocks of `shmPrefix` (by default the program's).
+    ClientResult remote(const QStringList& args, const QString& shmPrefix) {
+        QProcess client;
+        client.setProcessEnvironment(environment(shmPrefix));
+        client.start(QStringLiteral(TARVIK_REMOTE_BIN), args);
+        ClientResult r;
+        if (!client.waitForFinished(40000)) {
+            client.kill();
+            client.waitForFinished(5000);
+            r.err = QStringLiteral("tarvik-remote did not finish");
+            return r;
+        }
+        r.exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(client.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(client.readAllStandardError());
+        return r;
+    }
+    ClientResult remote(const QStringList& args) { return remote(args, prefix); }
     QString programOutput() {
         stderrText += program.readAllStandardError();
         return QString::fromLocal8Bit(stderrText);

@@ -14,11 +14,7 @@ namespace {
 using tarvik::test::lines;
 using tarvik::test::waitUntil;
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = tarvik::test::ClientResult;
 
 class RemoteRun : public tarvik::test::ProgramFixture {
 protected:
@@ -27,23 +23,6 @@ protected:
         writeIni("[Menu]\r\nHWdialog=0\r\n");
     }
     void startSim() { ProgramFixture::startSim({QStringLiteral("--frames"), frames}); }
-    Result remote(const QStringList& args, const QString& shmPrefix) {
-        QProcess client;
-        client.setProcessEnvironment(environment(shmPrefix));
-        client.start(QStringLiteral(TARVIK_REMOTE_BIN), args);
-        Result r;
-        if (!client.waitForFinished(40000)) {
-            client.kill();
-            client.waitForFinished(5000);
-            r.err = QStringLiteral("tarvik-remote did not finish");
-            return r;
-        }
-        r.exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-        r.out = QString::fromLocal8Bit(client.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(client.readAllStandardError());
-        return r;
-    }
-    Result remote(const QStringList& args) { return remote(args, prefix); }
     bool blockExists(const char* base) const {
         return QFile::exists(QStringLiteral("/dev/shm/") + prefix + QLatin1String(base));
     }
@@ -68,8 +47,8 @@ TEST_F(RemoteRun, RunAndReadAFrameExactlyAsTheInstrumentSentIt) {
 
     Result run = remote({QStringLiteral("run")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    Result frame = remote({QStringLiteral("frame"), QStringLiteral("--csv"), QStringLiteral("--timeout"),
-                           QStringLiteral("20000")});
+    Result frame = remote({QStringLiteral("frame"), QStringLiteral("--csv"), QStringLiteral("--raw"),
+                           QStringLiteral("--timeout"), QStringLiteral("20000")});
     ASSERT_EQ(frame.exitCode, 0) << frame.err.toStdString() << programOutput().toStdString();
     EXPECT_EQ(remote({QStringLiteral("stop")}).exitCode, 0);
 
@@ -114,8 +93,11 @@ TEST_F(RemoteRun, WindowCanBeHiddenAndShownAndBadCommandLinesAreRefused) {
     for (const QStringList& bad :
          {QStringList{QStringLiteral("range"), QStringLiteral("3"), QStringLiteral("2V")},
           QStringList{QStringLiteral("timebase"), QStringLiteral("3ms")},
-          QStringList{QStringLiteral("level"), QStringLiteral("12x")},
-          QStringList{QStringLiteral("bogus")}}) {
+          QStringList{QStringLiteral("level"), QStringLiteral("12x")}, QStringList{QStringLiteral("bogus")},
+          QStringList{QStringLiteral("frame"), QStringLiteral("--count"), QStringLiteral("0")},
+          QStringList{QStringLiteral("frame"), QStringLiteral("--count")},
+          QStringList{QStringLiteral("frame"), QStringLiteral("--output")},
+          QStringList{QStringLiteral("status"), QStringLiteral("--raw")}}) {
         const Result r = remote(bad);
         EXPECT_EQ(r.exitCode, 2) << bad.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(r.err.isEmpty());

@@ -2,6 +2,7 @@
 // blocks, for scripts and tests. It writes a command the way any client does (argument, then
 // code) and waits until Tarvik has taken it; it never waits without a time-out.
 
+#include "FrameCommand.h"
 #include "device/SharedMemory.h"
 #include "scope/FrontEnd.h"
 #include "scope/ScopeRemoteControl.h"
@@ -44,9 +45,15 @@ const char* const kUsage =
     "  edge up|down            trigger edge\n"
     "  coupling CH ac|dc|gnd\n"
     "  show, hide              show or hide the oscilloscope window\n"
-    "  frame [--csv]           wait for the next frame and print both channels\n"
+    "  frame [--csv] [--raw] [--count N] [--output FILE]\n"
+    "                          wait for the next frame and print both channels in volts\n"
+    "                          with the time of each sample; --csv: a header line\n"
+    "                          (time_s,ch1_v,ch2_v) and a row per sample; --raw: the\n"
+    "                          codes 0..255 and the scales instead; --count N: N frames\n"
+    "                          in a row, each with its number; --output FILE: write\n"
+    "                          FILE (replaced only once every frame is in)\n"
     "\n"
-    "--timeout MS  how long to wait for Tarvik (default 2000 ms; for frame 30000 ms).\n"
+    "--timeout MS  how long to wait for Tarvik (default 2000 ms; for each frame 30000 ms).\n"
     "TARVIK_SHM_PREFIX selects the blocks of a Tarvik started with the same prefix.\n"
     "Exit status: 0 done, 1 Tarvik not running or not answering, 2 bad command line.\n";
 
@@ -141,30 +148,6 @@ void printStatus(SharedMemoryBlock& q) {
                 q.slot(remote::kTriggerLevel));
 }
 
-void printFrame(const std::vector<std::int32_t>& f, bool csv) {
-    using namespace remote;
-    const int ch1 = kCh1Record, ch2 = kCh2Record;
-    const std::string header = "sample_rate=" + std::to_string(f[ch2 + kRecordRate]) + (csv ? " " : "\n") +
-                               "ch1_full_scale_mv=" + std::to_string(f[ch1 + kRecordFullScale]) +
-                               (csv ? " " : "\n") + "ch1_zero_level=" + std::to_string(f[ch1 + kRecordZero]) +
-                               (csv ? " " : "\n") +
-                               "ch2_full_scale_mv=" + std::to_string(f[ch2 + kRecordFullScale]) +
-                               (csv ? " " : "\n") + "ch2_zero_level=" + std::to_string(f[ch2 + kRecordZero]);
-    if (csv) {
-        std::printf("# %s\nsample,ch1,ch2\n", header.c_str());
-        for (int i = 0; i < kSamples; ++i)
-            std::printf("%d,%d,%d\n", i, f[ch1 + kRecordSamples + i], f[ch2 + kRecordSamples + i]);
-        return;
-    }
-    std::printf("%s\n", header.c_str());
-    for (const auto& [name, base] : {std::pair{"ch1", ch1}, std::pair{"ch2", ch2}}) {
-        std::string line = std::string(name) + "=";
-        for (int i = 0; i < kSamples; ++i)
-            line += (i ? " " : "") + std::to_string(f[base + kRecordSamples + i]);
-        std::printf("%s\n", line.c_str());
-    }
-}
-
 int channelArgument(const QString& text) {
     const int ch = toInt(text, "the channel");
     if (ch != 1 && ch != 2) usage("the channel is 1 or 2");
@@ -255,7 +238,8 @@ std::optional<std::pair<int, int>> commandFor(const QStringList& a) {
 
 int run(QStringList args) {
     std::optional<int> timeout;
-    bool csv = false;
+    remote::FrameOptions frameOptions;
+    if (const std::string error = remote::takeFrameOptions(args, frameOptions); !error.empty()) usage(error);
     for (int i = 0; i < args.size();) {
         if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
@@ -266,19 +250,17 @@ int run(QStringList args) {
             timeout = toInt(args[i + 1], "--timeout");
             if (*timeout < 0) usage("--timeout cannot be negative");
             args.remove(i, 2);
-        } else if (args[i] == QLatin1String("--csv")) {
-            csv = true;
-            args.removeAt(i);
         } else {
             ++i;
         }
     }
     if (args.isEmpty()) usage("no command given");
     const QString verb = args[0].toLower();
-    if (csv && verb != QLatin1String("frame")) usage("--csv belongs to frame");
+    if (frameOptions.given && verb != QLatin1String("frame"))
+        usage("--csv, --raw, --count and --output belong to frame");
     const auto command = commandFor(args);
     if (verb == QLatin1String("status") || verb == QLatin1String("frame")) {
-        if (args.size() != 1) usage("\"" + verb.toStdString() + "\" takes no arguments");
+        if (args.size() != 1) usage("\"" + verb.toStdString() + "\" takes no arguments but its options");
     }
 
     SharedMemoryBlock quorret = openBlock(SharedBlocks::kQuorretName, SharedBlocks::kQuorretSize);
@@ -295,15 +277,9 @@ int run(QStringList args) {
     }
 
     SharedMemoryBlock dso = openBlock(SharedBlocks::kDsoName, SharedBlocks::kDsoSize);
-    const int frameTimeout = timeout.value_or(kFrameTimeoutMs);
-    dso.setSlot(remote::kFrameWritten, 0);
-    if (!waitFor([&] { return dso.slot(remote::kFrameWritten) == 1; }, frameTimeout))
-        fail(1, "no frame within " + std::to_string(frameTimeout) +
-                    " ms: is the oscilloscope running? (tarvik-remote run)");
-    std::atomic_thread_fence(std::memory_order_acquire); // the records were written before the flag
-    std::vector<std::int32_t> frame(remote::kFrameWritten);
-    for (int i = 0; i < remote::kFrameWritten; ++i) frame[i] = dso.slot(i);
-    printFrame(frame, csv);
+    const remote::FrameResult result =
+        remote::runFrameCommand(dso, frameOptions, timeout.value_or(kFrameTimeoutMs));
+    if (result.exitCode != 0) fail(result.exitCode, result.message);
     return 0;
 }
 
