@@ -3,9 +3,12 @@
 #include "base/Numbers.h"
 #include "scope/ScopeRemoteControl.h"
 
-#include <QSaveFile>
+#include "base/SafeFile.h"
+
+#include <QIODevice>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace tarvik::remote {
 
@@ -114,36 +117,45 @@ std::string formatFrame(const PublishedFrame& frame, const FrameOptions& options
 }
 
 FrameResult runFrameCommand(SharedMemoryBlock& dso, const FrameOptions& options, int timeoutMs) {
-    QSaveFile file(options.output);
-    if (!options.output.isEmpty() && !file.open(QIODevice::WriteOnly))
-        return {1, "cannot write " + options.output.toStdString() + ": " + file.errorString().toStdString()};
     PublishedFrameReader reader(dso);
-    for (int n = 1; n <= options.count; ++n) {
-        const auto frame = reader.next(timeoutMs);
-        if (!frame)
-            return {1, "no frame within " + std::to_string(timeoutMs) +
-                           " ms: is the oscilloscope running? (tarvik-remote run)" +
-                           (options.output.isEmpty() ? ""
-                                                     : "; " + options.output.toStdString() + " not written")};
-        if (!options.raw && frame->sampleRate() <= 0)
-            return {1,
-                    "the published frame has no sample rate (" + std::to_string(frame->sampleRate()) + ")"};
-        const std::string text = formatFrame(*frame, options, n);
-        if (options.output.isEmpty()) {
-            std::fputs(text.c_str(), stdout);
-            std::fflush(stdout);
-        } else if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-                   static_cast<qint64>(text.size())) {
-            return {1,
-                    "cannot write " + options.output.toStdString() + ": " + file.errorString().toStdString()};
+    FrameResult result;
+    // Takes the frames one by one and hands their text to `write`; false when one did not come
+    // or could not be written.
+    auto takeFrames = [&](const std::function<bool(const std::string&)>& write) {
+        for (int n = 1; n <= options.count; ++n) {
+            const auto frame = reader.next(timeoutMs);
+            if (!frame) {
+                result = {1, "no frame within " + std::to_string(timeoutMs) +
+                                 " ms: is the oscilloscope running? (tarvik-remote run)"};
+                return false;
+            }
+            if (!options.raw && frame->sampleRate() <= 0) {
+                result = {1, "the published frame has no sample rate (" +
+                                 std::to_string(frame->sampleRate()) + ")"};
+                return false;
+            }
+            if (!write(formatFrame(*frame, options, n))) return false;
         }
+        return true;
+    };
+    if (options.output.isEmpty()) {
+        if (takeFrames([](const std::string& text) {
+                return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+            }))
+            return {};
+        return result.exitCode ? result : FrameResult{1, "cannot write the frame to standard output"};
     }
-    if (options.output.isEmpty() && (std::fflush(stdout) != 0 || std::ferror(stdout)))
-        return {1, "cannot write the frame to standard output"};
-    // Flushed and checked before the rename: a full disk must not leave an empty file behind.
-    if (!options.output.isEmpty() && (!file.flush() || !file.commit()))
-        return {1, "cannot write " + options.output.toStdString() + ": " + file.errorString().toStdString()};
-    return {};
+    // The file is replaced only once every frame is in and on the disk.
+    const FileWriteResult written = writeFileSafely(options.output, [&](QIODevice& file, QString*) {
+        return takeFrames([&](const std::string& text) {
+            return file.write(text.data(), static_cast<qint64>(text.size())) ==
+                   static_cast<qint64>(text.size());
+        });
+    });
+    if (written) return {};
+    const std::string path = options.output.toStdString();
+    if (result.exitCode) return {result.exitCode, result.message + "; " + path + " not written"};
+    return {1, "cannot write " + path + ": " + written.reason.toStdString()};
 }
 
 } // namespace tarvik::remote
