@@ -1,5 +1,6 @@
 #include "files/Folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -47,9 +48,21 @@ bool ensureMyTarvikFolder(QString* error) {
 }
 
 QString shippedFilesFolder() {
-#ifdef TARVIK_DATA_DIR
+    return shippedFilesFolderFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                              : QString());
+}
+
+QString shippedFilesFolderFor(const QString& programFolder) {
+#if defined(TARVIK_DATA_DIR) && defined(TARVIK_DATA_DIR_FROM_BIN)
+    // Where the install put the files relative to the program (bin/../share/tarvik): a package
+    // built with another prefix than the build's, or unpacked elsewhere, finds its own files.
+    if (!programFolder.isEmpty()) {
+        const QString beside = QDir::cleanPath(programFolder + QLatin1Char('/') + TARVIK_DATA_DIR_FROM_BIN);
+        if (QFileInfo(beside).isDir()) return beside;
+    }
     return QStringLiteral(TARVIK_DATA_DIR);
 #else
+    Q_UNUSED(programFolder);
     return QStringLiteral("/usr/local/share/tarvik");
 #endif
 }

@@ -19,7 +19,9 @@ QString documentsFolder();
 // Creates "My Tarvik" in the documents folder (done during a first run).
 bool ensureMyTarvikFolder(QString* error = nullptr);
 
-// The install prefix's share/tarvik, holding the files the program ships.
+// share/tarvik, holding the files the program ships: beside the running program's folder
+// (its bin/../share/tarvik) when that exists, else under the prefix the build was made for.
 QString shippedFilesFolder();
+QString shippedFilesFolderFor(const QString& programFolder);
 
 } // namespace tarvik::folders

@@ -64,3 +64,13 @@ TEST_F(FoldersTest, DocumentsFolderIsMyTarvikOnceItExists) {
     EXPECT_EQ(folders::documentsFolder(), m_dir.file("Documents/My Tarvik"));
     EXPECT_TRUE(QFileInfo(folders::documentsFolder()).isDir());
 }
+
+TEST_F(FoldersTest, ShippedFilesAreFoundBesideTheProgramWhereverItIsInstalled) {
+    // A package unpacked under another prefix than the build's: bin/ and share/tarvik/ side by side.
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("root/usr/bin")));
+    EXPECT_EQ(folders::shippedFilesFolderFor(m_dir.file("root/usr/bin")), QStringLiteral(TARVIK_DATA_DIR))
+        << "no share/tarvik beside it: the build's own prefix";
+    ASSERT_TRUE(QDir().mkpath(m_dir.file("root/usr/share/tarvik")));
+    EXPECT_EQ(folders::shippedFilesFolderFor(m_dir.file("root/usr/bin")),
+              m_dir.file("root/usr/share/tarvik"));
+}
