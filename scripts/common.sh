@@ -6,6 +6,7 @@ TARVIK_PACKAGES=(
     libhidapi-dev libfftw3-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth imagemagick poppler-utils socat fonts-dejavu-core
+    dpkg-dev file scdoc man-db groff-base appstream lintian python3 python3-numpy
 )
 
 # Installs what is missing; without root, prints the exact command and stops.

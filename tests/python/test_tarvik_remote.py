@@ -1,0 +1,175 @@
+"""The Python client against the real program on the virtual instrument.
+
+Run by CTest with TARVIK_BIN and TARVIK_SIM_BIN naming the programs and the module on
+PYTHONPATH. Each run has its own configuration folder and shared-memory prefix.
+"""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+import tarvik_remote
+from tarvik_remote import NotAnswering, NotRunning, Tarvik
+
+PREFIX = f"tarvik-py-{os.getpid()}-"
+_processes = []
+_folder = None
+
+
+def _until(done, limit=15.0):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        result = done()
+        if result:
+            return result
+        time.sleep(0.05)
+    return done()
+
+
+def _status_or_none():
+    """Tarvik's status, or None while it does not answer yet."""
+    try:
+        with Tarvik(PREFIX) as scope:
+            return scope.status()
+    except (NotRunning, NotAnswering):
+        return None
+
+
+def setUpModule():
+    global _folder
+    _folder = tempfile.TemporaryDirectory(prefix="tarvik-py-")
+    root = _folder.name
+    os.makedirs(os.path.join(root, "config/Kandor/Tarvik"))
+    os.makedirs(os.path.join(root, "home"))
+    with open(os.path.join(root, "config/Kandor/Tarvik/Tarvik.ini"), "wb") as f:
+        f.write(b"[Menu]\r\nHWdialog=0\r\n")
+    socket, log = os.path.join(root, "sim.sock"), os.path.join(root, "reports.log")
+    _processes.append(subprocess.Popen([os.environ["TARVIK_SIM_BIN"], socket, "--no-noise", "--log", log]))
+    if not _until(lambda: os.path.exists(socket)):
+        raise RuntimeError("tarvik-sim did not start")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(root, "config"),
+               HOME=os.path.join(root, "home"), TARVIK_SHM_PREFIX=PREFIX, TARVIK_PROMPT_ANSWER="yes")
+    env.pop("TARVIK_DEVICE", None)
+    _processes.append(subprocess.Popen([os.environ["TARVIK_BIN"], "--device", "socket:" + socket], env=env))
+    # Start-up is done once the firmware query, the eighth report, has gone out.
+    if not _until(lambda: os.path.exists(log) and len(open(log).read().splitlines()) >= 8):
+        raise RuntimeError("tarvik did not start up")
+    if not _until(_status_or_none):
+        raise RuntimeError("tarvik did not answer on its shared memory")
+
+
+def tearDownModule():
+    for p in reversed(_processes):
+        p.terminate()
+        try:
+            p.wait(15)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    for name in ("QuorretData", "ShareDSOData", "FerrowData"):  # left by a killed program
+        try:
+            os.remove(f"/dev/shm/{PREFIX}{name}")
+        except FileNotFoundError:
+            pass
+    _folder.cleanup()
+
+
+class Client(unittest.TestCase):
+    def setUp(self):
+        self.scope = Tarvik(PREFIX, arrays=False)
+        self.addCleanup(self.scope.close)
+
+    def test_reads_a_frame_in_volts_after_changing_a_range(self):
+        self.assertEqual(self.scope.status()["ch1_range"], "2V")
+        self.scope.range(1, "5V")
+        self.assertEqual(self.scope.status()["ch1_range"], "5V")
+        self.scope.run()
+        try:
+            frame = self.scope.frame(timeout=20)
+        finally:
+            self.scope.stop()
+            self.scope.range(1, "2V")
+        self.assertEqual(frame.full_scale_mv[0], 40000)  # 5 V/div over 8 divisions
+        self.assertEqual(frame.sample_rate, 25000)  # 1 ms/div
+        self.assertEqual(len(frame.time), 1024)
+        self.assertEqual(frame.time[:3], [0.0, 1 / 25000, 2 / 25000])
+        self.assertIsInstance(frame.ch1, list)
+        # The virtual instrument's 1.5 V sine on 0.5 V, within one level of 5 V/div.
+        level = 5.0 / 32
+        self.assertAlmostEqual((max(frame.ch1) - min(frame.ch1)) / 2, 1.5, delta=level)
+        self.assertAlmostEqual((max(frame.ch1) + min(frame.ch1)) / 2, 0.5, delta=level)
+        self.assertEqual(frame.ch1[0], (frame.ch1_codes[0] - frame.zero_level[0]) * 40000 / 256000)
+
+    @unittest.skipUnless(tarvik_remote._numpy_or_none(), "numpy is not installed (python3-numpy)")
+    def test_frames_come_as_numpy_arrays_when_numpy_is_there(self):
+        import numpy
+        with Tarvik(PREFIX) as scope:
+            scope.run()
+            try:
+                frame = scope.frame(timeout=20)
+            finally:
+                scope.stop()
+        for values in (frame.time, frame.ch1, frame.ch2):
+            self.assertIsInstance(values, numpy.ndarray)
+            self.assertEqual(values.shape, (1024,))
+        self.assertAlmostEqual(float(numpy.ptp(frame.ch1)) / 2, 1.5, delta=2.0 / 32)
+
+    def test_named_commands_reach_the_controls(self):
+        cases = [
+            (lambda s: s.timebase("0.5ms"), "timebase", "0.5ms"),
+            (lambda s: s.timebase(2e-3), "timebase", "2ms"),
+            (lambda s: s.timebase("1ms"), "timebase", "1ms"),
+            (lambda s: s.range(2, 0.1), "ch2_range", "0.1V"),
+            (lambda s: s.coupling(2, "gnd"), "ch2_coupling", "GND"),
+            (lambda s: s.command(tarvik_remote.CH2_COUPLING, 1), "ch2_coupling", "DC"),
+            (lambda s: s.position(1, 10), "ch1_position", 10),
+            (lambda s: s.position(1, 0), "ch1_position", 0),
+            (lambda s: s.trigger(True), "trigger", "on"),
+            (lambda s: s.source(2), "trigger_source", "ch2"),
+            (lambda s: s.edge("down"), "trigger_edge", "down"),
+            (lambda s: s.level(300), "trigger_level", 254),  # Tarvik limits it
+            (lambda s: s.level(127), "trigger_level", 127),
+            (lambda s: s.edge(True), "trigger_edge", "up"),
+            (lambda s: s.source(1), "trigger_source", "ch1"),
+            (lambda s: s.trigger(False), "trigger", "off"),
+            (lambda s: s.range(2, "2V"), "ch2_range", "2V"),
+        ]
+        for act, key, expected in cases:
+            act(self.scope)
+            self.assertEqual(self.scope.status()[key], expected, key)
+        self.scope.hide()
+        self.scope.show()
+
+    def test_bad_arguments_are_refused_before_anything_is_sent(self):
+        for act in (lambda s: s.range(3, "2V"), lambda s: s.range(1, "3V"), lambda s: s.timebase("3ms"),
+                    lambda s: s.timebase(3e-3), lambda s: s.coupling(1, "hf"), lambda s: s.edge("sideways")):
+            with self.assertRaises(ValueError):
+                act(self.scope)
+        self.assertEqual(self.scope.status()["ch1_range"], "2V")
+
+
+class WithoutTarvik(unittest.TestCase):
+    def test_not_running(self):
+        with self.assertRaises(NotRunning) as caught:
+            Tarvik(PREFIX + "nobody-")
+        self.assertIn("Tarvik is not running", str(caught.exception))
+
+    def test_blocks_left_by_a_tarvik_that_is_gone_do_not_answer(self):
+        prefix = PREFIX + "gone-"
+        for name, size in (("QuorretData", 400), ("ShareDSOData", 40000)):
+            path = f"/dev/shm/{prefix}{name}"
+            with open(path, "wb") as f:
+                f.truncate(size)
+            self.addCleanup(os.remove, path)
+        with Tarvik(prefix, timeout=0.2) as scope:
+            with self.assertRaises(NotAnswering):
+                scope.run()
+            self.assertEqual(scope._quorret[0], 0, "the command is not left for a later Tarvik")
+            with self.assertRaises(TimeoutError):  # NotAnswering is one
+                scope.frame(timeout=0.2)
+
+
+if __name__ == "__main__":
+    unittest.main()
