@@ -30,6 +30,8 @@ public:
     void noHardwareResponse() override {}
     bool chooseDemoMode(bool demoNow) override { return demoNow; }
     EtsNoticeAnswer etsNotice() override { return {}; }
+    void showModal(QDialog&) override {}
+    bool printSetup(QPrinter&) override { return false; }
 };
 
 // Everything a frame passes through, set up as the program sets it up.

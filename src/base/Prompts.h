@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class QDialog;
+class QPrinter;
+
 namespace tarvik {
 
 // The two check boxes of the equivalent-time notice.
@@ -28,6 +31,11 @@ public:
     virtual bool chooseDemoMode(bool demoNow) = 0;
     // The equivalent-time sampling notice.
     virtual EtsNoticeAnswer etsNotice() = 0;
+    // A window of the program shown modally; returns when it is closed.
+    virtual void showModal(QDialog& window) = 0;
+    // The printer setup dialog for `printer`: printer (printing to a PDF file among them),
+    // paper and orientation. True when accepted; the choices are then in `printer`.
+    virtual bool printSetup(QPrinter& printer) = 0;
 };
 
 // Turns the "\r" line breaks of the program's texts into "\n" for display.

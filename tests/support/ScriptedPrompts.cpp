@@ -1,5 +1,6 @@
 #include "support/ScriptedPrompts.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 namespace tarvik::test {
@@ -36,6 +37,19 @@ EtsNoticeAnswer ScriptedPrompts::etsNotice() {
     const EtsNoticeAnswer a = m_etsAnswers.front();
     m_etsAnswers.pop_front();
     return a;
+}
+
+void ScriptedPrompts::showModal(QDialog& window) {
+    record("showModal", window.windowTitle());
+    window.show();
+}
+
+bool ScriptedPrompts::printSetup(QPrinter& printer) {
+    record("printSetup", {});
+    if (m_printSetups.empty()) return false;
+    const auto choice = std::move(m_printSetups.front());
+    m_printSetups.pop_front();
+    return choice(printer);
 }
 
 } // namespace tarvik::test

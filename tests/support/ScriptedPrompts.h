@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace tarvik::test {
 
@@ -21,6 +22,14 @@ public:
     EtsNoticeAnswer etsNotice() override;
     void answerEtsNotice(EtsNoticeAnswer a) { m_etsAnswers.push_back(a); }
 
+    // The window is shown without blocking, so that the test can work it.
+    void showModal(QDialog& window) override;
+    // The scripted choice acts on the printer; without one the setup is cancelled.
+    bool printSetup(QPrinter& printer) override;
+    void answerPrintSetup(std::function<bool(QPrinter&)> choice) {
+        m_printSetups.push_back(std::move(choice));
+    }
+
     void answer(bool value) { m_answers.push_back(value); }
     QStringList calls;
 
@@ -29,6 +38,7 @@ private:
     bool nextAnswer(const char* kind, const QString& text);
     std::deque<bool> m_answers;
     std::deque<EtsNoticeAnswer> m_etsAnswers;
+    std::deque<std::function<bool(QPrinter&)>> m_printSetups;
 };
 
 } // namespace tarvik::test

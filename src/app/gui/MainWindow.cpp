@@ -6,6 +6,7 @@
 #include "app/gui/QtPrompts.h"
 #include "display/ScopeScreen.h"
 #include "display/gui/ScreenWidget.h"
+#include "files/gui/PrintPreview.h"
 #include "scope/Calibrator.h"
 #include "scope/ScopeController.h"
 #include "scope/gui/FrontPanel.h"
@@ -301,6 +302,12 @@ void MainWindow::attachCalibrator(Calibrator& calibrator) {
         menuBar()->setEnabled(!shown);
     });
     connect(&calibrator, &Calibrator::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::attachPrintPreview(PrintPreview& preview) {
+    QAction* exit = m_fileMenu->actions().last();
+    preview.addMenuItems(*m_fileMenu, exit, QStringLiteral("Print..."), QStringLiteral("Print Setup..."));
+    m_fileMenu->insertSeparator(exit);
 }
 
 void MainWindow::showOscilloscope(bool visible) {

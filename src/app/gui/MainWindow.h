@@ -19,6 +19,7 @@ class QtPrompts;
 class ScopeController;
 class ScopeScreen;
 class Calibrator;
+class PrintPreview;
 class SpectrumAnalyzer;
 class ScreenWidget;
 
@@ -36,6 +37,8 @@ public:
     void attachCalibrator(Calibrator& calibrator);
     // "FFT Window" and "FFT Options".
     void attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer);
+    // "Print..." and "Print Setup..." in the File menu, before "Exit".
+    void attachPrintPreview(PrintPreview& preview);
 
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window

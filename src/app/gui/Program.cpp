@@ -5,6 +5,7 @@
 #include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
+#include "files/gui/PrintPreview.h"
 
 namespace tarvik {
 
@@ -27,6 +28,14 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     auto* parametersWindow = new WaveformParametersWindow(m_parameters, m_window.get());
     QObject::connect(m_window.get(), &MainWindow::waveformParametersClicked, parametersWindow,
                      &WaveformParametersWindow::toggleShown);
+    auto* printPreview = new PrintPreview(PrintKind::Oscilloscope, m_prompts, m_window.get());
+    printPreview->setSource([this] { return m_screen.canvas().image(); });
+    // The parameter list is the window's text after a pass; with the window hidden there is none.
+    printPreview->setParameterText([this] {
+        m_parameters.measure();
+        return m_parameters.active() ? m_parameters.parameterText() : QStringList();
+    });
+    m_window->attachPrintPreview(*printPreview);
 
     m_scope.consumers.measure = [this](bool parameters) { measure(parameters); };
     m_scope.consumers.extendedCalibration = [this] { m_calibrator.extendedCalibrationTick(); };

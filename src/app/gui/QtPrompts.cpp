@@ -1,10 +1,12 @@
 #include "app/gui/QtPrompts.h"
 
 #include "app/gui/Dialogs.h"
+#include "files/gui/PrintPreview.h"
 #include "scope/gui/EtsNoticeDialog.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <cstdio>
 
 namespace tarvik {
@@ -82,6 +84,23 @@ EtsNoticeAnswer QtPrompts::etsNotice() {
     EtsNoticeDialog dialog(m_parent);
     dialog.exec();
     return {dialog.duringSession(), dialog.never()};
+}
+
+void QtPrompts::showModal(QDialog& window) {
+    if (!interactive()) {
+        headlessAnswer("window", window.windowTitle());
+        return;
+    }
+    window.exec();
+}
+
+bool QtPrompts::printSetup(QPrinter& printer) {
+    if (!interactive()) {
+        headlessAnswer("window", QStringLiteral("Print Setup"));
+        return false;
+    }
+    const std::unique_ptr<QPrintDialog> dialog = makePrintSetupDialog(printer, m_parent);
+    return dialog->exec() == QDialog::Accepted;
 }
 
 } // namespace tarvik

@@ -21,6 +21,8 @@ public:
     void noHardwareResponse() override;
     bool chooseDemoMode(bool demoNow) override;
     EtsNoticeAnswer etsNotice() override;
+    void showModal(QDialog& window) override;
+    bool printSetup(QPrinter& printer) override;
 
     static bool interactive(); // false on the offscreen and minimal platforms
 
