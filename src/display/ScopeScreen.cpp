@@ -1,5 +1,6 @@
 #include "display/ScopeScreen.h"
 
+#include "analysis/MathChannels.h"
 #include "analysis/Spectrum.h"
 #include "base/Numbers.h"
 
@@ -25,6 +26,9 @@ constexpr int filterTap(int k) {
 int channelBase(int channel) {
     return channel == 0 ? kCh1Base : 0;
 }
+
+// Tick offsets within two divisions of 32 pixels, alternately 6 and 7 pixels apart.
+constexpr int kTicks[] = {0, 6, 13, 19, 26, 32, 39, 45, 52, 58};
 
 } // namespace
 
@@ -99,7 +103,8 @@ void ScopeScreen::clean() {
 
 void ScopeScreen::putsataanko() {
     if (!m_cleanPending) return;
-    for (Figure* f : {&m_trace[0], &m_trace[1], &m_zero[0], &m_zero[1], &m_triggerLevel, &m_triggerPoint})
+    for (Figure* f :
+         {&m_trace[0], &m_trace[1], &m_math, &m_zero[0], &m_zero[1], &m_triggerLevel, &m_triggerPoint})
         f->drawn = false;
     for (Figure& f : m_markerLines) f.drawn = false;
     for (Figure& f : m_spectrumLines) f.drawn = false;
@@ -114,17 +119,20 @@ void ScopeScreen::DoGrid() {
     const int L = g.left, T = g.top, W = g.gridWidth(), H = g.gridHeight();
     m_canvas.fill(m_colors.rgb(ColorTable::Background));
     const QRgb grid = gridColour();
-    for (int i = 0; i <= 8; ++i)
-        m_canvas.line(L, T + g.divisionHeight * i, L + W, T + g.divisionHeight * i, grid);
-    for (int i = 0; i <= g.divisionsX; ++i) m_canvas.line(L + 50 * i, T, L + 50 * i, T + H, grid);
-    const int centre = T + H / 2;
-    for (int j = 0; j < W / 10; ++j) m_canvas.line(L + 10 * j, centre - 2, L + 10 * j, centre + 2, grid);
-    static constexpr int kTicks[] = {0, 6, 13, 19, 26, 32, 39, 45, 52, 58};
-    for (int group = 0; group < 4; ++group) {
-        for (int k : kTicks) {
-            const int y = T + (2 * g.divisionHeight) * group + k * g.yScale;
-            m_canvas.line(L + 1, y, L + 3, y, grid);
-            m_canvas.line(L + W - 3, y, L + W - 1, y, grid);
+    if (m_controller.state().shownView() == MathView::XY) {
+        xyGrid(grid);
+    } else {
+        for (int i = 0; i <= 8; ++i)
+            m_canvas.line(L, T + g.divisionHeight * i, L + W, T + g.divisionHeight * i, grid);
+        for (int i = 0; i <= g.divisionsX; ++i) m_canvas.line(L + 50 * i, T, L + 50 * i, T + H, grid);
+        const int centre = T + H / 2;
+        for (int j = 0; j < W / 10; ++j) m_canvas.line(L + 10 * j, centre - 2, L + 10 * j, centre + 2, grid);
+        for (int group = 0; group < 4; ++group) {
+            for (int k : kTicks) {
+                const int y = T + (2 * g.divisionHeight) * group + k * g.yScale;
+                m_canvas.line(L + 1, y, L + 3, y, grid);
+                m_canvas.line(L + W - 3, y, L + W - 1, y, grid);
+            }
         }
     }
     const QRgb frame = m_colors.rgb(ColorTable::Bright_Grid);
@@ -147,10 +155,29 @@ void ScopeScreen::DoGrid() {
     updateMarkers();
 }
 
+void ScopeScreen::xyGrid(QRgb grid) {
+    // Eight by eight divisions as high as they are wide, in the middle of the plotting area,
+    // with ticks along both centre lines.
+    const ScreenGeometry& g = m_geometry;
+    const int T = g.top, H = g.gridHeight(), division = g.divisionHeight;
+    const int centreX = g.left + g.gridWidth() / 2, left = centreX - H / 2, centreY = T + H / 2;
+    for (int i = 0; i <= 8; ++i) {
+        m_canvas.line(left, T + division * i, left + H, T + division * i, grid);
+        m_canvas.line(left + division * i, T, left + division * i, T + H, grid);
+    }
+    for (int group = 0; group < 4; ++group) {
+        for (int k : kTicks) {
+            const int offset = (2 * division) * group + k * g.yScale;
+            m_canvas.line(left + offset, centreY - 2, left + offset, centreY + 2, grid);
+            m_canvas.line(centreX - 2, T + offset, centreX + 2, T + offset, grid);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- figures and texts
 
 void ScopeScreen::toggle(Figure& f) {
-    m_canvas.xorPolyline(f.points, f.mask, f.joined);
+    m_canvas.xorPolyline(f.points, f.mask, f.joined, f.width);
     f.drawn = !f.drawn;
 }
 
@@ -179,8 +206,9 @@ void ScopeScreen::updateLabels() {
     const int L = m_geometry.left;
     setText(Ch1Label, s.channel[0].on ? s.channel[0].label : QString(), L + 10,
             m_colors.rgb(ColorTable::Ch1));
+    // An inverted channel 2 is labelled in the colour of its trace.
     setText(Ch2Label, s.channel[1].on ? s.channel[1].label : QString(), L + 70,
-            m_colors.rgb(ColorTable::Ch2));
+            m_colors.rgb(s.invertCh2 ? ColorTable::Math2 : ColorTable::Ch2));
     // In spectrum mode the time/div label gives way to the frequency range.
     setText(TimeDivLabel, s.spectrumOn ? f_alue(s.timebase.value) : s.timebase.timeDivText, L + 592,
             m_colors.rgb(ColorTable::Time_Marker));
@@ -284,8 +312,12 @@ void ScopeScreen::poisto() {
             persistTrace(ch, trace.points);
             trace.drawn = false;
         } else {
-            toggleTrace(trace, ch == 0 ? ColorTable::Ch1 : ColorTable::Ch2);
+            toggleTrace(trace, traceColour(ch));
         }
+        erased = true;
+    }
+    if (m_math.drawn) { // the math trace has no persistence
+        toggle(m_math);
         erased = true;
     }
     if (erased) frameLines();
@@ -295,8 +327,10 @@ void ScopeScreen::poisto() {
 void ScopeScreen::piirrot() {
     const ScopeState& s = m_controller.state();
     if (s.acq.frameShown) {
-        for (int ch = 0; ch < 2; ++ch)
-            if (s.channel[ch].on && !m_trace[ch].drawn) piirra(ch);
+        const MathView shown = s.shownView();
+        for (int ch = 0; ch < 2; ++ch) // the XY figure takes the place of the channel traces
+            if (s.channel[ch].on && !m_trace[ch].drawn && shown != MathView::XY) piirra(ch);
+        if ((computedView(shown) || shown == MathView::XY) && !m_math.drawn) piirraMath();
         if (!s.spectrumOn && !m_triggerPoint.drawn)
             setFigure(m_triggerPoint, true, triggerPointMarker(), triggerPen(), false);
     }
@@ -306,13 +340,14 @@ void ScopeScreen::piirrot() {
 void ScopeScreen::piirra(int channel) {
     Figure& trace = m_trace[channel];
     buildTrace(channel, trace.points);
-    trace.mask = m_colors.pen(channel == 0 ? ColorTable::Ch1 : ColorTable::Ch2);
+    const ColorTable::Slot colour = traceColour(channel);
+    trace.mask = m_colors.pen(colour);
     trace.joined = m_dotJoin || m_controller.state().spectrumOn;
     if (pixelPersistence()) {
         trace.drawn = true; // not shown: the erase pass hands it to the persistence picture
     } else {
         trace.drawn = false;
-        toggleTrace(trace, channel == 0 ? ColorTable::Ch1 : ColorTable::Ch2);
+        toggleTrace(trace, colour);
     }
     frameLines();
 }
@@ -374,9 +409,68 @@ void ScopeScreen::persistTrace(int channel, const std::vector<QPoint>& points) {
     m_canvas.markChanged();
 }
 
+ColorTable::Slot ScopeScreen::traceColour(int channel) const {
+    if (channel == 0) return ColorTable::Ch1;
+    return m_controller.state().invertCh2 ? ColorTable::Math2 : ColorTable::Ch2; // inverted: a math colour
+}
+
+void ScopeScreen::piirraMath() {
+    buildMathTrace(m_math.points);
+    m_math.mask = m_colors.pen(ColorTable::Math1);
+    m_math.joined = m_dotJoin;
+    m_math.width = m_controller.state().shownView() == MathView::XY ? 1 : 2;
+    m_math.drawn = false;
+    toggle(m_math);
+    frameLines();
+}
+
 const std::vector<QPoint>& ScopeScreen::tracePoints(int channel) {
     buildTrace(channel, m_scratch);
     return m_scratch;
+}
+
+const std::vector<QPoint>& ScopeScreen::mathPoints() {
+    buildMathTrace(m_scratch);
+    return m_scratch;
+}
+
+template <class Visit> void ScopeScreen::walkRecord(Visit&& visit) const {
+    const TimebaseState& tb = m_controller.state().timebase;
+    const int limit = m_geometry.left + m_geometry.gridWidth() + 1;
+    const bool wholeSteps = tb.zoom < 2 || (tb.pointStep <= 1.001 && m_dotJoin);
+    const double step = wholeSteps ? tb.pointStep : tb.pointStep / 2;
+    const int dx = wholeSteps ? tb.zoom : tb.zoom / 2;
+    // Bounded by the record's end and the screen's right edge; a step of at least one pixel
+    // and a positive point step keep the walk finite.
+    double f = tb.startIndex;
+    for (int x = m_geometry.left; static_cast<int>(f) < kChannelPoints && x < limit && dx > 0 && step > 0;
+         x += dx, f += step)
+        visit(x, f);
+}
+
+void ScopeScreen::buildMathTrace(std::vector<QPoint>& out) {
+    out.clear();
+    const ScopeState& s = m_controller.state();
+    const MathView view = s.shownView();
+    const auto& p = m_controller.records().display;
+    const std::span<const std::int32_t> ch1(p.data() + kCh1Base, kChannelPoints),
+        ch2(p.data(), kChannelPoints);
+    if (view == MathView::XY) {
+        // Channel 2 across the square, channel 1 upwards, level 128 at its centre.
+        const ScreenGeometry& g = m_geometry;
+        const int x0 = g.left + g.gridWidth() / 2 - 127 * g.yScale;
+        walkRecord([&](int, double f) {
+            out.emplace_back(x0 + interpolatedLevel(ch2, f) * g.yScale, g.levelY(interpolatedLevel(ch1, f)));
+        });
+        return;
+    }
+    const int zero1 = 255 - s.channel[0].positionValue, zero2 = 255 - s.channel[1].positionValue;
+    const int r1 = rangeMillivolts(s.channel[0].range), r2 = rangeMillivolts(s.channel[1].range);
+    walkRecord([&](int x, double f) {
+        const int u1 = interpolatedLevel(ch1, f) - zero1, u2 = interpolatedLevel(ch2, f) - zero2;
+        out.emplace_back(x, m_geometry.levelY(mathLevel(view, u1, u2, r1, r2)));
+    });
+    finishTrace(-1, out);
 }
 
 void ScopeScreen::buildTrace(int channel, std::vector<QPoint>& out) {
@@ -387,25 +481,10 @@ void ScopeScreen::buildTrace(int channel, std::vector<QPoint>& out) {
     } else if (s.timebase.interpolationMode != 0) {
         buildInterpolatedTrace(channel, out);
     } else {
-        const TimebaseState& tb = s.timebase;
-        const auto& p = m_controller.records().display;
-        const int base = channelBase(channel), end = base + kChannelPoints;
-        const int limit = m_geometry.left + m_geometry.gridWidth() + 1;
-        const bool wholeSteps = tb.zoom < 2 || (tb.pointStep <= 1.001 && m_dotJoin);
-        const double step = wholeSteps ? tb.pointStep : tb.pointStep / 2;
-        const int dx = wholeSteps ? tb.zoom : tb.zoom / 2;
-        double f = tb.startIndex + base;
-        int d = static_cast<int>(f);
-        // Bounded by the record's end and the screen's right edge; a step of at least one
-        // pixel and a positive point step keep the walk finite.
-        for (int x = m_geometry.left; d < end && x < limit && dx > 0 && step > 0; x += dx) {
-            const double frac = f - d;
-            const int next = std::min(d + 1, end - 1); // the last point stands for the one after it
-            const auto v = roundHalfEven(frac * p[next] + (1 - frac) * p[d]);
-            out.emplace_back(x, m_geometry.levelY(static_cast<int>(v)));
-            f += step;
-            d = static_cast<int>(f);
-        }
+        const std::span<const std::int32_t> record(
+            m_controller.records().display.data() + channelBase(channel), kChannelPoints);
+        walkRecord(
+            [&](int x, double f) { out.emplace_back(x, m_geometry.levelY(interpolatedLevel(record, f))); });
     }
     finishTrace(channel, out);
 }
@@ -473,13 +552,16 @@ void ScopeScreen::buildInterpolatedTrace(int channel, std::vector<QPoint>& out) 
 }
 
 void ScopeScreen::finishTrace(int channel, std::vector<QPoint>& points) const {
+    // channel -1: the math trace, which no position control moves.
     const ScopeState& s = m_controller.state();
     const int T = m_geometry.top, bottom = T + 255 * m_geometry.yScale;
-    const bool follow = s.acq.idle && !s.spectrumOn;
-    const int shift = s.channel[channel].traceShift * (m_controller.demoMode() ? 2 : 1);
+    const bool follow = s.acq.idle && !s.spectrumOn && channel >= 0;
+    const int shift = follow ? s.channel[channel].traceShift * (m_controller.demoMode() ? 2 : 1) : 0;
+    const bool mirrored = channel == 1 && s.invertCh2 && !s.spectrumOn;
     for (QPoint& pt : points) {
         int y = pt.y();
-        if (follow && shift) y = std::clamp(y - shift, T, bottom);
+        if (mirrored) y = 2 * T + 255 * m_geometry.yScale - y; // level v drawn as 255 - v
+        if (shift) y = std::clamp(y - shift, T, bottom);
         if (y == bottom)
             y = bottom + 2; // onto the bottom frame line
         else if (y == T && !s.spectrumOn)

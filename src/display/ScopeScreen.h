@@ -55,6 +55,7 @@ public:
     void startPersistence() override;
 
     const Persistence& persistence() const { return m_persistence; }
+    void scopeMarkersOff() override;
 
     void clean(); // a full clear now
 
@@ -103,9 +104,13 @@ public:
     // The points of a channel's trace as it would be drawn now (channel 0 = channel 1).
     const std::vector<QPoint>& tracePoints(int channel);
     bool traceDrawn(int channel) const { return m_trace[channel].drawn; }
+    // The points of the math trace or the XY figure as it would be drawn now.
+    const std::vector<QPoint>& mathPoints();
+    bool mathDrawn() const { return m_math.drawn; }
 
 signals:
-    void changed(); // the image changed
+    void changed();                       // the image changed
+    void scopeMarkersChanged(bool shown); // "Markers (DSO) " switched on or off
 
 private:
     // A figure drawn with an inverting pen, remembered so that it can be erased exactly.
@@ -113,6 +118,7 @@ private:
         std::vector<QPoint> points;
         std::uint32_t mask = 0;
         bool joined = true;
+        int width = 1;
         bool drawn = false;
     };
     // A text drawn in a colour, remembered so that it can be written again in the background.
@@ -140,7 +146,10 @@ private:
     enum class Drag { None, Time1, Time2, Level1, Level2, Frequency, Spectrum1, Spectrum2 };
 
     void DoGrid();
+    void xyGrid(QRgb grid); // the square of the XY plot
     void piirra(int channel);
+    void piirraMath();           // the computed trace or the XY figure
+    ColorTable::Slot traceColour(int channel) const;
     void toggle(Figure& figure); // draw or erase
     // A trace figure drawn or erased: inverting, or with "Persist" down in the infinite mode
     // in the copy pen of its colour, so that it stays until the next full clear.
@@ -154,6 +163,10 @@ private:
     void buildSpectrumTrace(int channel, std::vector<QPoint>& out);
     void frameLines(); // the top and bottom frame lines, over clipped trace points
     void buildTrace(int channel, std::vector<QPoint>& out);
+    void buildMathTrace(std::vector<QPoint>& out);
+    // Walks the shown part of a channel record as the traces do: visit(x, f) for each screen
+    // column drawn, f the fractional point position within the channel.
+    template <class Visit> void walkRecord(Visit&& visit) const;
     void buildInterpolatedTrace(int channel, std::vector<QPoint>& out);
     void finishTrace(int channel, std::vector<QPoint>& points) const;
     std::vector<QPoint> triggerPointMarker() const;
@@ -179,6 +192,7 @@ private:
     bool m_linear = false;
     bool m_cleanPending = true;
     std::array<Figure, 2> m_trace;
+    Figure m_math; // the computed trace or the XY figure
     std::array<Figure, 2> m_zero;
     Figure m_triggerLevel;
     Figure m_triggerPoint;

@@ -97,8 +97,14 @@ void ScopeScreen::updateMarkers() {
 }
 
 void ScopeScreen::setScopeMarkers(bool on) {
+    const bool changed = on != m_scopeMarkers;
     m_scopeMarkers = on;
     updateMarkers();
+    if (changed) emit scopeMarkersChanged(on);
+}
+
+void ScopeScreen::scopeMarkersOff() {
+    setScopeMarkers(false);
 }
 
 void ScopeScreen::setSpectrumMarkers(SpectrumMarkers kind) {

@@ -253,11 +253,11 @@ void ScopeController::updatePositionValue(int channel) {
     } else if (const auto v =
                    positionValueFor(m_state.calibration.channel[channel], m_commands.dacValue(channel))) {
         value = *v;
-        if (channel == 1 && m_state.invertCh2) value = 255 - value;
     } else if (channel == 0 && !m_calibrationWarned) {
         m_calibrationWarned = true; // once, not at every redraw of the markers
         m_prompts.warning(QStringLiteral("Calibration error. Calibration failed."));
     }
+    if (channel == 1 && m_state.invertCh2) value = 255 - value; // 0 V mirrored with the trace
     ch.positionValue = value;
     m_view->updateZeroMarker(channel);
 }
@@ -312,6 +312,7 @@ void ScopeController::restoreAfterCalibration() {
 
 void ScopeController::fft1Click() {
     if (m_state.spectrumOn) return;
+    setMathButton(false); // a spectrum of one channel: no math view
     TimebaseState& tb = m_state.timebase;
     if (historyControl.disable) historyControl.disable(false);
     m_view->poisto();
@@ -451,7 +452,9 @@ QString triggerLevelText(const ScopeState& s) {
     const double volts = rangeTable()[ch.range].voltsPerDivision;
     const bool millivolts = volts < 0.5;
     const double perDivision = millivolts ? volts * 1000 : volts;
-    const double level = perDivision * (ch.positionValue - s.trigger.level) / 32.0;
+    // An inverted channel 2 keeps a mirrored position value; the level itself is not mirrored.
+    const int position = channel == 1 && s.invertCh2 ? 255 - ch.positionValue : ch.positionValue;
+    const double level = perDivision * (position - s.trigger.level) / 32.0;
     return formatFixed(level, 2) + (millivolts ? QStringLiteral("mV") : QStringLiteral("V"));
 }
 

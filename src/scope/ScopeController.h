@@ -139,6 +139,14 @@ public:
     // Decodes the frame in the receive buffer into the records.
     void LueData_500();
 
+    // ---- math views ----
+    // A "Math" menu item: selects its view, pressing the view button, or deselects it when it
+    // is the selected one; at most one view is selected.
+    void selectMathView(MathView view);
+    // The view button: shows the selected view while it is down, the two channels when up.
+    void setMathButton(bool down);
+    void setAutosetRunning(bool on) { m_state.autosetRunning = on; }
+
     // ---- spectrum analyzer mode ----
     void fft1Click();          // "Spectrum Analyzer": the spectrum of one channel instead of the waveforms
     void SpeedButton22Click(); // "Oscilloscope": back to the waveforms
@@ -196,6 +204,7 @@ signals:
     void persistenceChanged(); // "Persist", the mode, the options, what may be pressed
     // The boxes of "Persistence Options" show new applied values (which: a PersistenceBox).
     void persistenceTextsChanged(int which);
+    void mathChanged();        // the selected math view or its button
 
 private:
     // acquisition
@@ -215,6 +224,7 @@ private:
     void updatePositionValue(int channel);
     void rebuildDemo();
     void updateInterpolationMode();
+    void applyMathView(); // shows what the selection and the view button say
     void restartNoiseReject() { m_noise.accepted = 0; }
     void etsNotice();
     void selectPersistenceMode(int mode);

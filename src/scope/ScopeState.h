@@ -106,6 +106,16 @@ struct PersistenceSettings {
     int gradedDuration = 31;                    // 0, 31, 63, 127, 255
 };
 
+// The views of the "Math" menu: the computed traces, channel 1 against channel 2, and channel
+// 2 drawn upside down.
+enum class MathView { None, Sum, Difference, Product, Quotient, XY, InvertCh2 };
+
+// The sum, difference, product and quotient: a trace computed from both channels.
+inline bool computedView(MathView v) {
+    return v == MathView::Sum || v == MathView::Difference || v == MathView::Product ||
+           v == MathView::Quotient;
+}
+
 // The captions kept with each frame, for saving it.
 struct FrameCaptions {
     QString timeDiv;
@@ -128,14 +138,19 @@ struct ScopeState {
     bool dBmShown = false;                  // "dBm Value": the dBm readout
     bool calibrating = false;
     bool autosetRunning = false;
-    bool persistDown = false;         // "Persist"
-    PersistenceState persistence;     // its mode and options
-    bool mathView = false;            // a math view or XY is on
-    bool invertCh2 = false;           // channel 2 shown inverted
-    bool sampleRateShown = false;     // "Sample Rate" (menu View)
-    bool etsNoticeSuppressed = false; // "During this session" or "Never"
-    bool etsNoticeNever = false;      // "Never": kept in the configuration
-    QString demoCaption;              // "DEMO 1" or "DEMO 2" on the screen in demo mode
+    bool persistDown = false;                // "Persist"
+    PersistenceState persistence;            // its mode and options
+    MathView mathSelection = MathView::None; // the checked item of the "Math" menu
+    bool mathButtonDown = false;             // the view button beside the channel controls
+    bool mathView = false;                   // math shown: a view is selected and its button is down
+    bool invertCh2 = false;                  // channel 2 shown inverted (math shown with "Invert CH2")
+    bool sampleRateShown = false;            // "Sample Rate" (menu View)
+    bool etsNoticeSuppressed = false;        // "During this session" or "Never"
+    bool etsNoticeNever = false;             // "Never": kept in the configuration
+    QString demoCaption;                     // "DEMO 1" or "DEMO 2" on the screen in demo mode
+
+    // The view shown: the selection while its button is down, else none.
+    MathView shownView() const { return mathView ? mathSelection : MathView::None; }
 };
 
 } // namespace tarvik

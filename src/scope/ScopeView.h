@@ -25,6 +25,7 @@ public:
     // (on a press of "Persist") build the colour tables and draw their legend.
     virtual void clearPersistence() {}
     virtual void startPersistence() {}
+    virtual void scopeMarkersOff() {}                 // "Markers (DSO) " switched off
 };
 
 } // namespace tarvik
