@@ -2,42 +2,13 @@
 // the rows of their levels, clipping under the frame lines, markers, and every inverting
 // figure removed exactly by drawing it again.
 
-#include "display/ScopeScreen.h"
-#include "device/sim/SimulatedTransport.h"
-#include "support/ScopeRig.h"
+#include "ScreenFixture.h"
 
 #include <gtest/gtest.h>
 #include <set>
 
 using namespace tarvik;
-
-namespace {
-
-class Screen : public ::testing::Test, protected test::ScopeRig {
-protected:
-    Screen() {
-        scope.setView(&screen);
-        scope.selectDefaults();
-        scope.setHorizontalPosition(32); // start index 1024
-    }
-    // Shows the display record as it stands, as a replayed file does.
-    void show() {
-        scope.setFileReplay(true);
-        scope.SpeedButtonSingleClick(true);
-        clock.advance(ScopeController::kLoopMs);
-    }
-    void fillChannel(int channel, const std::function<int(int)>& level) {
-        const int base = channel == 0 ? kCh1Base : 0;
-        for (int k = 0; k < kChannelPoints; ++k) scope.records().display[base + k] = level(k);
-    }
-    QRgb at(int x, int y) const { return screen.canvas().pixel(x, y); }
-    QRgb colour(ColorTable::Slot slot) const { return screen.colors().rgb(slot) & 0xFFFFFF; }
-
-    ScopeScreen screen{scope};
-    const int L = 11, T = 20;
-};
-
-} // namespace
+using test::Screen;
 
 TEST_F(Screen, GraticuleAndFrameFromTheImageSize) {
     EXPECT_EQ(screen.geometry().left, L);
