@@ -192,7 +192,7 @@ TEST_F(MathScreen, SelectionAndViewButtonChangeTheControls) {
     EXPECT_EQ(scope.state().mathSelection, MathView::None);
     EXPECT_FALSE(scope.state().mathButtonDown);
     EXPECT_TRUE(c.mathItems && c.viewButton && c.channelSwitches && c.fastTimebases && c.scopeMarkers &&
-                c.persist && c.colourPersistence && c.autoset);
+                c.autoset);
 }
 
 TEST_F(MathScreen, ViewsGiveUpPersistence) {
@@ -205,14 +205,20 @@ TEST_F(MathScreen, ViewsGiveUpPersistence) {
           Case{MathView::Quotient, false}, Case{MathView::XY, false}, Case{MathView::InvertCh2, false}}) {
         for (int mode : {1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(c.view) << " mode " << mode);
-            scope.setPersistence(true, mode);
+            const PersistenceState& p = scope.state().persistence;
+            if (mode == 1) scope.NormalPersistence1Click();
+            if (mode == 2) scope.PersistencewithIntensityGrading1Click();
+            if (mode == 3) scope.VariablePersistence1Click();
+            scope.SpeedButton23Click(true);
+            ASSERT_TRUE(scope.state().persistDown);
             scope.selectMathView(c.view);
             const bool counting = mode != 1, drops = c.view != MathView::InvertCh2;
             EXPECT_EQ(scope.state().persistDown, !(c.releasedInMode1 || (counting && drops)));
-            EXPECT_EQ(controls().persist, !(counting && drops));
-            EXPECT_EQ(controls().colourPersistence, !drops);
+            EXPECT_EQ(p.persistEnabled, !(counting && drops));
+            EXPECT_EQ(p.modeItemsEnabled, !drops);
             scope.selectMathView(c.view);
-            EXPECT_TRUE(controls().persist && controls().colourPersistence);
+            EXPECT_TRUE(p.persistEnabled && p.modeItemsEnabled);
+            scope.SpeedButton23Click(false);
         }
     }
 }
