@@ -58,6 +58,10 @@ ColorTable::Slot triggerColour(const TriggerState& t) {
     }
 }
 
+ColorTable::Slot triggerStatusColour(const ScopeState& s) {
+    return triggerChannel(s.trigger) == 1 && s.invertCh2 ? ColorTable::Math2 : triggerColour(s.trigger);
+}
+
 std::uint32_t ScopeScreen::triggerPen() const {
     return m_colors.pen(triggerColour(m_controller.state().trigger));
 }

@@ -22,6 +22,9 @@ namespace tarvik {
 
 // The colour of the trigger source: its channel's, or Math1 for Ext.
 ColorTable::Slot triggerColour(const TriggerState& trigger);
+// The status text's colour while the trigger is on: the source's, Math2 for an inverted
+// channel 2.
+ColorTable::Slot triggerStatusColour(const ScopeState& state);
 
 class ScopeScreen : public QObject, public ScopeView {
     Q_OBJECT
@@ -148,7 +151,7 @@ private:
     void DoGrid();
     void xyGrid(QRgb grid); // the square of the XY plot
     void piirra(int channel);
-    void piirraMath();           // the computed trace or the XY figure
+    void piirraMath(); // the computed trace or the XY figure
     ColorTable::Slot traceColour(int channel) const;
     void toggle(Figure& figure); // draw or erase
     // A trace figure drawn or erased: inverting, or with "Persist" down in the infinite mode

@@ -1,6 +1,10 @@
 #include "app/gui/MainWindow.h"
 
+#include "analysis/Autoset.h"
+#include "analysis/MathChannels.h"
 #include "analysis/SpectrumAnalyzer.h"
+#include "analysis/gui/AutosetButtons.h"
+#include "analysis/gui/MathMenu.h"
 #include "app/AppController.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/QtPrompts.h"
@@ -71,6 +75,7 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     m_status->setMinimumHeight(22);
     left->addWidget(m_status);
     auto* frontPanel = new FrontPanel(m_scope, central);
+    m_frontPanel = frontPanel;
     left->addWidget(frontPanel->triggerPanel());
     left->addStretch(1);
     columns->addLayout(left);
@@ -85,7 +90,7 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     // While the trigger is on the status text takes the colour of the trigger source.
     connect(&m_scope, &ScopeController::triggerChanged, this, [this] {
         const TriggerState& t = m_scope.state().trigger;
-        const ColorTable::Slot slot = triggerColour(t);
+        const ColorTable::Slot slot = triggerStatusColour(m_scope.state());
         QPalette palette = m_status->palette();
         palette.setColor(QPalette::WindowText,
                          t.on ? QColor(m_screen.colors().rgb(slot)) : QColor(Qt::black));
@@ -213,11 +218,19 @@ void MainWindow::buildMenus() {
     }
     connect(&m_scope, &ScopeController::modeChanged, view, [this, scopeMarkers, spectrumGroup] {
         const bool spectrum = m_scope.state().spectrumOn;
-        scopeMarkers->setEnabled(!spectrum);
+        scopeMarkers->setEnabled(mathControls(m_scope.state()).scopeMarkers);
         for (QAction* a : spectrumGroup->actions()) a->setEnabled(spectrum);
+    });
+    // The XY plot switches the markers off and greys the item while it is shown.
+    connect(&m_scope, &ScopeController::mathChanged, scopeMarkers,
+            [this, scopeMarkers] { scopeMarkers->setEnabled(mathControls(m_scope.state()).scopeMarkers); });
+    connect(&m_screen, &ScopeScreen::scopeMarkersChanged, scopeMarkers, [scopeMarkers](bool on) {
+        const QSignalBlocker block(scopeMarkers);
+        scopeMarkers->setChecked(on);
     });
 
     QMenu* average = menuBar()->addMenu(QStringLiteral("&Average"));
+    m_averageMenu = average;
     auto* averages = new QActionGroup(this);
     for (int count : {0, 2, 4, 8, 16, 32, 64, 128}) {
         QAction* a = average->addAction(count ? QString::number(count) : QStringLiteral("Off"));
@@ -282,24 +295,8 @@ void MainWindow::attachCalibrator(Calibrator& calibrator) {
     m_optionsMenu->addAction(QStringLiteral("Calibrate"), this,
                              [&calibrator] { calibrator.Calibrate(false); });
 
-    m_progress = new QLabel(m_screenFrame);
-    m_progress->setObjectName(QStringLiteral("progressPanel"));
-    m_progress->setAlignment(Qt::AlignCenter);
-    m_progress->setFrameShape(QFrame::Panel);
-    m_progress->setFrameShadow(QFrame::Raised);
-    m_progress->setAutoFillBackground(true);
-    m_progress->setMinimumSize(260, 70);
-    m_progress->hide();
     connect(&calibrator, &Calibrator::progressChanged, this, [this](bool shown, int percent) {
-        m_progress->setText(QStringLiteral("Calibrating - Please wait...\n%1% Complete").arg(percent));
-        m_progress->adjustSize();
-        m_progress->move((m_screenFrame->width() - m_progress->width()) / 2,
-                         (m_screenFrame->height() - m_progress->height()) / 2);
-        m_progress->setVisible(shown);
-        m_progress->raise();
-        // The window takes no input while the instrument is being calibrated.
-        centralWidget()->setEnabled(!shown);
-        menuBar()->setEnabled(!shown);
+        showBusyPanel(QStringLiteral("Calibrating - Please wait...\n%1% Complete").arg(percent), shown);
     });
     connect(&calibrator, &Calibrator::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
 }
@@ -308,6 +305,37 @@ void MainWindow::attachPrintPreview(PrintPreview& preview) {
     QAction* exit = m_fileMenu->actions().last();
     preview.addMenuItems(*m_fileMenu, exit, QStringLiteral("Print..."), QStringLiteral("Print Setup..."));
     m_fileMenu->insertSeparator(exit);
+}
+
+void MainWindow::attachAnalysis(Autoset& autoset) {
+    auto* math = new MathMenu(m_scope, this);
+    menuBar()->insertMenu(m_averageMenu->menuAction(), math->menu());
+    m_frontPanel->addUnderChannels(math->viewButton());
+    auto* buttons = new AutosetButtons(m_scope, autoset, this);
+    m_frontPanel->addToChannel(0, buttons->button(0));
+    m_frontPanel->addToChannel(1, buttons->button(1));
+    connect(&autoset, &Autoset::runningChanged, this,
+            [this](bool running) { showBusyPanel(QStringLiteral("AUTOSET - Please wait..."), running); });
+}
+
+void MainWindow::showBusyPanel(const QString& text, bool shown) {
+    if (!m_progress) {
+        m_progress = new QLabel(m_screenFrame);
+        m_progress->setObjectName(QStringLiteral("progressPanel"));
+        m_progress->setAlignment(Qt::AlignCenter);
+        m_progress->setFrameShape(QFrame::Panel);
+        m_progress->setFrameShadow(QFrame::Raised);
+        m_progress->setAutoFillBackground(true);
+        m_progress->setMinimumSize(260, 70);
+    }
+    m_progress->setText(text);
+    m_progress->adjustSize();
+    m_progress->move((m_screenFrame->width() - m_progress->width()) / 2,
+                     (m_screenFrame->height() - m_progress->height()) / 2);
+    m_progress->setVisible(shown);
+    m_progress->raise();
+    centralWidget()->setEnabled(!shown);
+    menuBar()->setEnabled(!shown);
 }
 
 void MainWindow::showOscilloscope(bool visible) {

@@ -15,6 +15,8 @@ namespace tarvik {
 
 class AboutDialog;
 class AppController;
+class Autoset;
+class FrontPanel;
 class QtPrompts;
 class ScopeController;
 class ScopeScreen;
@@ -39,6 +41,8 @@ public:
     void attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer);
     // "Print..." and "Print Setup..." in the File menu, before "Exit".
     void attachPrintPreview(PrintPreview& preview);
+    // The "Math" menu with the view button, and the "Autoset" buttons with their panel.
+    void attachAnalysis(Autoset& autoset);
 
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window
@@ -51,6 +55,8 @@ private:
     void buildMenus();
     void restoreGeometry(const WindowGeometry& geometry);
     void syncHorizontalPosition();
+    // A panel over the screen while a long activity runs; the window takes no input meanwhile.
+    void showBusyPanel(const QString& text, bool shown);
 
     AppController& m_controller;
     ScopeController& m_scope;
@@ -63,9 +69,11 @@ private:
     AboutDialog* m_about = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_optionsMenu = nullptr;
+    QMenu* m_averageMenu = nullptr;
+    FrontPanel* m_frontPanel = nullptr;
     QWidget* m_screenFrame = nullptr;
     ScreenWidget* m_screenWidget = nullptr;
-    QLabel* m_progress = nullptr; // "Calibrating - Please wait..." over the screen
+    QLabel* m_progress = nullptr; // "Calibrating - Please wait...", "AUTOSET - Please wait..."
 };
 
 } // namespace tarvik

@@ -3,6 +3,7 @@
 // analyses, the configuration, the start-up controller and the windows, created in the order
 // the program needs them.
 
+#include "analysis/Autoset.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "analysis/WaveformParameters.h"
 #include "app/AppController.h"
@@ -37,6 +38,7 @@ public:
     DeviceLink& link() { return m_link; }
     ScopeScreen& screen() { return m_screen; }
     SpectrumAnalyzer& analyzer() { return m_analyzer; }
+    Autoset& autoset() { return m_autoset; }
 
 private:
     void measure(bool parameters); // the measurements of a frame
@@ -51,6 +53,7 @@ private:
     ScopeScreen m_screen;
     Calibrator m_calibrator;
     SpectrumAnalyzer m_analyzer;
+    Autoset m_autoset;
     WaveformParameters m_parameters; // outlives its window, which the main window owns
     Configuration m_configuration;
     AppController m_controller;

@@ -1,5 +1,7 @@
 #include "scope/gui/FrontPanel.h"
 
+#include "analysis/MathChannels.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,6 +42,12 @@ void check(QButtonGroup* group, int id) {
 }
 
 const char* const kChannelColour[2] = {"#dc0000", "#008000"};
+const char* const kMath2Colour = "#ff00ff"; // an inverted channel 2
+
+void colourBox(QWidget* box, const char* colour) {
+    box->setStyleSheet(
+        QStringLiteral("QGroupBox { font-weight: bold; color: %1; }").arg(QLatin1String(colour)));
+}
 
 } // namespace
 
@@ -48,10 +56,13 @@ FrontPanel::FrontPanel(ScopeController& controller, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildAcquisition());
+    auto* channelRows = new QVBoxLayout;
     auto* channels = new QHBoxLayout;
     channels->addWidget(buildChannel(0));
     channels->addWidget(buildChannel(1));
-    layout->addLayout(channels);
+    channelRows->addLayout(channels);
+    layout->addLayout(channelRows);
+    m_channelRows = channelRows;
     layout->addWidget(buildTimebase());
     layout->addWidget(buildFrequencyRange());
     buildTrigger(); // placed by the window, near the screen
@@ -65,6 +76,7 @@ FrontPanel::FrontPanel(ScopeController& controller, QWidget* parent)
     connect(&m_controller, &ScopeController::timebaseChanged, this, &FrontPanel::syncTimebase);
     connect(&m_controller, &ScopeController::triggerChanged, this, &FrontPanel::syncTrigger);
     connect(&m_controller, &ScopeController::modeChanged, this, &FrontPanel::syncTimebase);
+    connect(&m_controller, &ScopeController::mathChanged, this, &FrontPanel::syncMath);
     syncAcquisition();
     syncChannel(0);
     syncChannel(1);
@@ -94,11 +106,11 @@ QWidget* FrontPanel::buildAcquisition() {
 
 QWidget* FrontPanel::buildChannel(int channel) {
     auto* box = new QGroupBox(QStringLiteral("CH%1").arg(channel + 1), this);
-    box->setStyleSheet(
-        QStringLiteral("QGroupBox { font-weight: bold; color: %1; }").arg(kChannelColour[channel]));
+    colourBox(box, kChannelColour[channel]);
     auto* grid = new QGridLayout(box);
     grid->setSpacing(2);
     ChannelControls& c = m_channels[channel];
+    c.box = box;
     c.ranges = new QButtonGroup(box);
     for (int i = 0; i < kRanges; ++i) {
         auto* b = toggle(QString::fromLatin1(rangeTable()[i].caption), box);
@@ -117,6 +129,7 @@ QWidget* FrontPanel::buildChannel(int channel) {
             grid->addWidget(b, 2, static_cast<int>(coupling));
     }
     c.on = toggle(QStringLiteral("On"), box);
+    c.on->setObjectName(QStringLiteral("ch%1OnButton").arg(channel + 1));
     grid->addWidget(c.on, 2, 2);
     c.position = verticalSlider(-128, 127, box);
     c.position->setToolTip(QStringLiteral("Position"));
@@ -267,6 +280,25 @@ void FrontPanel::syncChannel(int channel) {
     const QSignalBlocker b1(c.on), b2(c.position);
     c.on->setChecked(s.on);
     c.position->setValue(s.position);
+}
+
+void FrontPanel::addToChannel(int channel, QWidget* widget) {
+    auto* grid = static_cast<QGridLayout*>(m_channels[channel].box->layout());
+    grid->addWidget(widget, grid->rowCount(), 0, 1, 3);
+}
+
+void FrontPanel::addUnderChannels(QWidget* widget) {
+    m_channelRows->addWidget(widget);
+}
+
+void FrontPanel::syncMath() {
+    const ScopeState& s = m_controller.state();
+    const MathControls controls = mathControls(s);
+    for (ChannelControls& c : m_channels) c.on->setEnabled(controls.channelSwitches);
+    for (const char* caption : {"0.2us", "0.1us"})
+        if (QAbstractButton* b = m_timebase->button(timebaseRowIndex(caption)))
+            b->setEnabled(controls.fastTimebases);
+    colourBox(m_channels[1].box, s.invertCh2 ? kMath2Colour : kChannelColour[1]);
 }
 
 void FrontPanel::syncTimebase() {

@@ -22,6 +22,9 @@ public:
     explicit FrontPanel(ScopeController& controller, QWidget* parent = nullptr);
     // The trigger controls, for the window to place beside the screen.
     QWidget* triggerPanel() const { return m_triggerPanel; }
+    // A control of another part placed under a channel's ranges, or under both channels.
+    void addToChannel(int channel, QWidget* widget);
+    void addUnderChannels(QWidget* widget);
 
 private:
     QWidget* buildAcquisition();
@@ -31,6 +34,7 @@ private:
     QWidget* buildTrigger();
     void syncAcquisition();
     void syncChannel(int channel);
+    void syncMath(); // channel switches and channel 2's colour follow the math view
     void syncTimebase();
     void syncTrigger();
 
@@ -38,12 +42,14 @@ private:
     QPushButton* m_run = nullptr;
     QPushButton* m_single = nullptr;
     struct ChannelControls {
+        QWidget* box = nullptr;
         QButtonGroup* ranges = nullptr;
         QButtonGroup* coupling = nullptr;
         QPushButton* on = nullptr;
         QSlider* position = nullptr;
     };
     std::array<ChannelControls, 2> m_channels;
+    QLayout* m_channelRows = nullptr; // the channels, then what is placed under them
     QButtonGroup* m_timebase = nullptr;
     QButtonGroup* m_frequency = nullptr; // the spectrum's frequency ranges
     QWidget* m_timebaseBox = nullptr;
