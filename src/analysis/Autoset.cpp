@@ -65,6 +65,10 @@ void Autoset::start(int channel) {
 
 void Autoset::capture(Step next) {
     m_step = next;
+    if (!m_scope.demoMode() && !m_scope.commands().link().deviceOpened()) {
+        finish(false); // lost on the way (a settings report that failed): no capture could end
+        return;
+    }
     m_scope.SingleClick([this](bool frame) { captured(frame); });
 }
 

@@ -109,6 +109,14 @@ TEST_F(AutosetRun, ASilentInstrumentAbortsWithoutRun) {
     EXPECT_EQ(lost.count(), 1);
 }
 
+TEST_F(AutosetRun, AnInstrumentGoneBetweenCapturesAbortsWithoutRun) {
+    QObject::connect(&scope, &ScopeController::frameDisplayed, [&] { model.disconnected = true; });
+    ASSERT_TRUE(run(0)); // the next settings report fails: no capture can end
+    EXPECT_FALSE(link.deviceOpened());
+    EXPECT_FALSE(scope.state().acq.runDown);
+    EXPECT_FALSE(scope.state().autosetRunning);
+}
+
 TEST_F(AutosetRun, SingleReleasedFromOutsideOrCloseAborts) {
     model.captureTimeMs = 50;
     autoset.Autoset1Click();
