@@ -68,7 +68,7 @@ struct PageLayout {
     ImageRect image;              // where the source is stretched
     QPoint caption;               // the caption's top-left corner
     std::vector<PlacedText> list; // the waveform-parameter list, where the page has one
-    QSize canvas;                 // the preview image: 633 × 584, larger when the page needs it
+    QSize canvas; // the preview image: 633 × 584, larger when the page needs it (paper: the page)
 };
 
 // The preview of a printer page (W × H in `printerPage`) for a source of `source`'s size:

@@ -2,13 +2,9 @@
 // it, and a frame fills its cells only while it is shown.
 
 #include "analysis/gui/WaveformParametersWindow.h"
-#include "app/gui/Program.h"
-#include "files/IniFile.h"
-#include "support/TempDir.h"
+#include "DemoProgram.h"
 
-#include <QAction>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,16 +13,9 @@
 using namespace tarvik;
 
 TEST(WaveformParametersWindow, ViewMenuTogglesItAndFramesFillIt) {
-    test::TempDir dir;
-    CommandLineOptions options;
-    options.device.kind = DeviceChoice::Kind::Demo;
-    Program program(options, dir.file(QStringLiteral("Tarvik.ini")));
-    program.start();
-    QTRY_VERIFY_WITH_TIMEOUT(program.controller().startupDone(), 5000);
-
-    QAction* item = nullptr;
-    for (QAction* a : program.window().menuBar()->findChildren<QAction*>())
-        if (a->text() == QStringLiteral("Waveform Parameters...")) item = a;
+    test::DemoProgram demo;
+    Program& program = demo.program;
+    QAction* item = demo.menuItem(QStringLiteral("Waveform Parameters..."));
     auto* window = program.window().findChild<WaveformParametersWindow*>();
     ASSERT_TRUE(item && window);
     auto* single = program.window().findChild<QPushButton*>(QStringLiteral("singleButton"));
@@ -48,5 +37,4 @@ TEST(WaveformParametersWindow, ViewMenuTogglesItAndFramesFillIt) {
 
     item->trigger();
     EXPECT_FALSE(window->isVisible());
-    program.window().close();
 }

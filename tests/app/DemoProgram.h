@@ -1,0 +1,37 @@
+#pragma once
+// The whole program in demo mode in a temporary configuration folder, started and past its
+// start-up step, with its menu items found by caption.
+
+#include "app/gui/Program.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+
+namespace tarvik::test {
+
+struct DemoProgram {
+    DemoProgram() : program(demo(), dir.file(QStringLiteral("Tarvik.ini"))) {
+        program.start();
+        QTRY_VERIFY_WITH_TIMEOUT(program.controller().startupDone(), 5000);
+    }
+    ~DemoProgram() { program.window().close(); }
+    // The menu item with this caption; null when there is none.
+    QAction* menuItem(const QString& caption) {
+        for (QAction* a : program.window().menuBar()->findChildren<QAction*>())
+            if (a->text() == caption) return a;
+        return nullptr;
+    }
+
+    static CommandLineOptions demo() {
+        CommandLineOptions options;
+        options.device.kind = DeviceChoice::Kind::Demo;
+        return options;
+    }
+
+    TempDir dir;
+    Program program;
+};
+
+} // namespace tarvik::test
