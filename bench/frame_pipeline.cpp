@@ -104,6 +104,15 @@ void BM_frame_oscilloscope(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_oscilloscope)->Unit(benchmark::kMicrosecond);
 
+void BM_frame_oscilloscope_sum(benchmark::State& state) {
+    Pipeline p;
+    p.scope.SpeedButtonSingleClick(true);
+    p.clock.advance(ScopeController::kLoopMs);
+    p.scope.selectMathView(MathView::Sum); // the computed trace drawn and erased with every frame
+    run(state, p);
+}
+BENCHMARK(BM_frame_oscilloscope_sum)->Unit(benchmark::kMicrosecond);
+
 void BM_frame_oscilloscope_average16(benchmark::State& state) {
     Pipeline p;
     p.scope.setAveraging(16);
