@@ -1,6 +1,7 @@
 // The "Math" menu, the view button and the "Autoset" buttons in the whole program, used as a
 // user uses them: menu items, clicks on the buttons, the spectrum mode button, closing.
 
+#include "DemoProgram.h"
 #include "app/gui/Program.h"
 #include "device/sim/SimServer.h"
 #include "files/IniFile.h"
@@ -19,12 +20,6 @@ using namespace tarvik;
 
 namespace {
 
-QAction* menuItem(QMainWindow& window, const QString& text) {
-    for (QAction* a : window.findChildren<QAction*>())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
 template <class T> T* child(QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
@@ -32,17 +27,13 @@ template <class T> T* child(QObject& parent, const char* name) {
 } // namespace
 
 TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
-    test::TempDir dir;
-    CommandLineOptions options;
-    options.device.kind = DeviceChoice::Kind::Demo;
-    Program program(options, dir.file(QStringLiteral("Tarvik.ini")));
-    program.start();
-    QTRY_VERIFY_WITH_TIMEOUT(program.controller().startupDone(), 5000);
+    test::DemoProgram demo;
+    Program& program = demo.program;
     MainWindow& window = program.window();
     const ScopeState& s = program.scope().state();
 
     QMenu* math = nullptr;
-    for (QMenu* m : window.findChildren<QMenu*>())
+    for (QMenu* m : window.menuBar()->findChildren<QMenu*>())
         if (m->title() == QStringLiteral("&Math")) math = m;
     ASSERT_TRUE(math);
     QStringList captions;
@@ -51,7 +42,7 @@ TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
     auto* button = child<QPushButton>(window, "mathViewButton");
     auto* ch1On = child<QPushButton>(window, "ch1OnButton");
     auto* autoset = child<QPushButton>(window, "autoset1Button");
-    QAction* markers = menuItem(window, QStringLiteral("Markers (DSO) "));
+    QAction* markers = demo.menuItem(QStringLiteral("Markers (DSO) "));
     ASSERT_TRUE(button && ch1On && autoset && markers);
     EXPECT_FALSE(button->isVisible());
     EXPECT_EQ(button->text(), QStringLiteral("Ch1 + Ch2"));
@@ -60,7 +51,7 @@ TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
     QTest::mouseClick(child<QPushButton>(window, "singleButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() == 1, 5000);
 
-    menuItem(window, QStringLiteral("CH1 * CH2"))->trigger();
+    demo.menuItem(QStringLiteral("CH1 * CH2"))->trigger();
     EXPECT_EQ(s.mathSelection, MathView::Product);
     EXPECT_TRUE(program.screen().mathDrawn());
     EXPECT_TRUE(button->isVisible() && button->isChecked());
@@ -68,9 +59,9 @@ TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
     EXPECT_FALSE(autoset->isEnabled());
 
     markers->trigger(); // on
-    menuItem(window, QStringLiteral("XY Plot"))->trigger();
-    EXPECT_FALSE(menuItem(window, QStringLiteral("CH1 * CH2"))->isChecked()); // only one checked
-    EXPECT_TRUE(menuItem(window, QStringLiteral("XY Plot"))->isChecked());
+    demo.menuItem(QStringLiteral("XY Plot"))->trigger();
+    EXPECT_FALSE(demo.menuItem(QStringLiteral("CH1 * CH2"))->isChecked()); // only one checked
+    EXPECT_TRUE(demo.menuItem(QStringLiteral("XY Plot"))->isChecked());
     EXPECT_EQ(button->text(), QStringLiteral("XY Plot"));
     EXPECT_FALSE(markers->isChecked() || markers->isEnabled());
     EXPECT_FALSE(program.screen().scopeMarkers());
@@ -79,18 +70,18 @@ TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
     QTest::mouseClick(button, Qt::LeftButton); // released: the two channels again
     EXPECT_FALSE(s.mathView);
     EXPECT_TRUE(ch1On->isEnabled() && markers->isEnabled() && autoset->isEnabled());
-    EXPECT_TRUE(menuItem(window, QStringLiteral("XY Plot"))->isChecked());
+    EXPECT_TRUE(demo.menuItem(QStringLiteral("XY Plot"))->isChecked());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(s.mathView && button->isChecked());
-    menuItem(window, QStringLiteral("XY Plot"))->trigger(); // the checked item: off
+    demo.menuItem(QStringLiteral("XY Plot"))->trigger(); // the checked item: off
     EXPECT_EQ(s.mathSelection, MathView::None);
-    EXPECT_FALSE(menuItem(window, QStringLiteral("XY Plot"))->isChecked());
+    EXPECT_FALSE(demo.menuItem(QStringLiteral("XY Plot"))->isChecked());
     EXPECT_FALSE(button->isVisible());
 
     // Invert CH2 with the trigger on channel 2: the status text in the Math 2 colour.
     program.scope().setTriggerSource(trig::SourceCh2);
     program.scope().setTriggerOn(true);
-    menuItem(window, QStringLiteral("Invert CH2"))->trigger();
+    demo.menuItem(QStringLiteral("Invert CH2"))->trigger();
     auto* status = child<QLabel>(window, "statusLabel");
     EXPECT_EQ(status->palette().color(QPalette::WindowText).rgb(),
               program.screen().colors().rgb(ColorTable::Math2) | 0xFF000000u);
@@ -102,13 +93,12 @@ TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
     // The spectrum releases the button and greys the items; the oscilloscope brings them back.
     QTest::mouseClick(child<QPushButton>(window, "spectrumButton"), Qt::LeftButton);
     EXPECT_FALSE(button->isChecked() || button->isEnabled());
-    EXPECT_FALSE(menuItem(window, QStringLiteral("CH1+CH2"))->isEnabled());
+    EXPECT_FALSE(demo.menuItem(QStringLiteral("CH1+CH2"))->isEnabled());
     EXPECT_FALSE(autoset->isEnabled());
     QTest::mouseClick(child<QPushButton>(window, "oscilloscopeButton"), Qt::LeftButton);
-    EXPECT_TRUE(button->isEnabled() && menuItem(window, QStringLiteral("CH1+CH2"))->isEnabled());
+    EXPECT_TRUE(button->isEnabled() && demo.menuItem(QStringLiteral("CH1+CH2"))->isEnabled());
     EXPECT_FALSE(button->isChecked());
     EXPECT_TRUE(autoset->isEnabled());
-    window.close();
 }
 
 class AutosetInTheWindow : public ::testing::Test {

@@ -21,8 +21,9 @@ constexpr Item kItems[] = {
 
 } // namespace
 
-MathMenu::MathMenu(ScopeController& scope, QWidget* parent) : QObject(parent), m_scope(scope) {
-    m_menu = new QMenu(QStringLiteral("&Math"), parent);
+MathMenu::MathMenu(ScopeController& scope, QWidget* menuParent, QWidget* parent)
+    : QObject(parent), m_scope(scope) {
+    m_menu = new QMenu(QStringLiteral("&Math"), menuParent);
     for (const Item& item : kItems) {
         QAction* a = m_menu->addAction(QString::fromLatin1(item.menuCaption));
         a->setCheckable(true);

@@ -18,8 +18,8 @@ namespace tarvik {
 class MathMenu : public QObject {
     Q_OBJECT
 public:
-    // The menu and the button belong to `parent`.
-    MathMenu(ScopeController& scope, QWidget* parent);
+    // The menu belongs to `menuParent` (the menu bar), the button to `parent`.
+    MathMenu(ScopeController& scope, QWidget* menuParent, QWidget* parent);
 
     QMenu* menu() const { return m_menu; }
     QPushButton* viewButton() const { return m_button; }

@@ -308,7 +308,7 @@ void MainWindow::attachPrintPreview(PrintPreview& preview) {
 }
 
 void MainWindow::attachAnalysis(Autoset& autoset) {
-    auto* math = new MathMenu(m_scope, this);
+    auto* math = new MathMenu(m_scope, menuBar(), this);
     menuBar()->insertMenu(m_averageMenu->menuAction(), math->menu());
     m_frontPanel->addUnderChannels(math->viewButton());
     auto* buttons = new AutosetButtons(m_scope, autoset, this);
