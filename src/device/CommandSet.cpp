@@ -55,13 +55,13 @@ std::uint8_t dacSum(int zeroOffset, int rangeOffset, int positionByte) {
     return static_cast<std::uint8_t>((zeroOffset + rangeOffset + positionByte) & 0xFF);
 }
 
-SettingsRecord buildSettingsRecord(const FrontEndState& s, const SettingsRecord& previous) {
+SettingsRecord buildSettingsRecord(const FrontEndState& s, const SettingsRecord& previous, bool demo) {
     SettingsRecord r{};
     r[0] = static_cast<std::uint8_t>(gainCode(s.rangeKey[0]));
     r[1] = static_cast<std::uint8_t>(gainCode(s.rangeKey[1]));
     r[2] = static_cast<std::uint8_t>(255 - s.dacByte[0]);
     r[3] = static_cast<std::uint8_t>(255 - s.dacByte[1]);
-    r[4] = s.triggerLevel;
+    r[4] = demo ? static_cast<std::uint8_t>(255 - s.triggerLevel) : s.triggerLevel;
     r[5] = static_cast<std::uint8_t>(timebaseCode(s.timebaseKey));
     if (s.triggerSource == trig::SourceCh1)
         r[6] = 0;
@@ -85,7 +85,7 @@ std::optional<std::uint8_t> resetCode(int state, int substate) {
 }
 
 void CommandSet::Set500() {
-    m_record = buildSettingsRecord(frontEnd, m_record);
+    m_record = buildSettingsRecord(frontEnd, m_record, m_link.demoMode());
     if (!m_link.demoMode()) asetus_1();
 }
 

@@ -44,7 +44,7 @@ inline constexpr std::uint8_t kDefaultTimebaseKey = 82; // "1ms"
 struct FrontEndState {
     std::array<std::uint8_t, 2> rangeKey{range::V2, range::V2};
     std::array<std::uint8_t, 2> dacByte{128, 128}; // offset DAC value of each channel
-    std::uint8_t triggerLevel = 127;               // level byte as sent (demo keeps 255 - level)
+    std::uint8_t triggerLevel = 127;               // the level control, 0 = top of the screen
     std::uint8_t timebaseKey = kDefaultTimebaseKey;
     std::uint8_t triggerSource = trig::SourceCh1;
     std::uint8_t triggerMode = trig::ModeOff;
@@ -74,8 +74,10 @@ int rangeOffset(std::uint8_t rangeKey, int calibratedRangeOffset);
 int positionByteFor(int zeroOffset, int rangeOffset, int position);
 // 8-bit DAC sum: zero offset + range offset + position byte, wrapping modulo 256.
 std::uint8_t dacSum(int zeroOffset, int rangeOffset, int positionByte);
-// The settings record for `state`; byte 6 repeats `previous` when the source is Ext.
-SettingsRecord buildSettingsRecord(const FrontEndState& state, const SettingsRecord& previous);
+// The settings record for `state`; byte 6 repeats `previous` when the source is Ext. Byte 4 is
+// the trigger level, or 255 - level in demo mode (`demo`), whose trigger reads it that way.
+SettingsRecord buildSettingsRecord(const FrontEndState& state, const SettingsRecord& previous,
+                                   bool demo = false);
 // Acquisition-control code for a (state, substate) pair: 9, 10, 11, 12, or none.
 std::optional<std::uint8_t> resetCode(int state, int substate);
 

@@ -68,7 +68,7 @@ double binBandwidth(int t) {
                                      500000,   200000,   100000,   50000,   20000,   10000,
                                      5000,     2000,     1000,     500,     250};
     for (int span : kSpans)
-        if (span == t) return 10'000'000'000.0 / (4096.0 * t); // the spacing of the spectrum's points
+        if (span == t) return 12'500'000'000.0 / (4096.0 * t);
     return 1;
 }
 

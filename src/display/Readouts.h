@@ -33,7 +33,8 @@ QString frequencyReadout(int bin, int timebaseValue, bool logAxis);
 // correction in dB.
 QString levelReadout(int y1, int y2, int top, int rangeIndex, SpectrumMarkers kind, int timebaseValue,
                      double densityCorrection);
-// The width in Hz of one spectrum bin at a time/div value (1 for values no span uses).
+// The bandwidth in Hz the spectral density is referred to at a time/div value: 1.25 times the
+// spacing of the spectrum's points (1 for values no span uses).
 double binBandwidth(int timebaseValue);
 
 // The display point under a frequency marker at x: (x - L)·8·Z div 16 + the first shown point.

@@ -16,6 +16,9 @@ const QString kPrompt = QStringLiteral("The oscilloscope will now be calibrated.
 const QString kFailed =
     QStringLiteral("CALIBRATION FAILED.\rPlease check 'Calibration.log' file for more details");
 const QString kDone = QStringLiteral("Calibration completed successfully.");
+const QString kSignalConnected =
+    QStringLiteral("Calibration aborted: a signal is connected to CH%1.\rPlease disconnect the oscilloscope "
+                   "inputs CH1 and CH2\rfrom external circuits and calibrate again.");
 constexpr std::uint8_t kCalibrationTimebaseKey = 153; // timebase code 18, used only here
 constexpr int kRange2V = 1, kRange1V = 2;
 constexpr int kTargets[] = {0, 128, 128, 32, 128, 224}; // mean aimed at in phases 1..5
@@ -41,6 +44,18 @@ int Calibrator::ReadBytes(const Payload& report) {
         sum2 += report[2 * i + 1];
     }
     return (255 - sum1 / 32) | (255 - sum2 / 32) << 8;
+}
+
+int Calibrator::signalChannel(const Payload& report) {
+    for (int ch = 0; ch < 2; ++ch) {
+        int low = 255, high = 0;
+        for (int i = 0; i < 32; ++i) {
+            low = std::min<int>(low, report[2 * i + ch]);
+            high = std::max<int>(high, report[2 * i + ch]);
+        }
+        if (high - low > kSignalSpan) return ch;
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------- commands
@@ -101,6 +116,10 @@ void Calibrator::calibrate() {
     setProgress(0);
     m_scope.setCalibrating(true);
     m_scope.prepareForCalibration();
+    // The first report of phase 1 already carries the starting point: both zero offsets at
+    // 128, no range offsets, no position.
+    m_commands.dac.zeroOffset = {128, 128};
+    m_commands.dac.rangeOffsetCal = {0, 0};
     m_commands.dac.position = {0, 0};
     m_lastReportMs = m_clock.nowMs();
     beginPhase(1);
@@ -127,7 +146,7 @@ void Calibrator::sendDacs() {
 void Calibrator::beginPhase(int number) {
     m_phase = number;
     m_commands.frontEnd.timebaseKey = kCalibrationTimebaseKey;
-    m_commands.Set500();
+    m_commands.Set_DACs();
     const int range = number == 2 ? kRange1V : kRange2V;
     m_scope.selectRange(0, range);
     m_scope.selectRange(1, range);
@@ -189,6 +208,12 @@ void Calibrator::consume(const Payload& report) {
         m_pairs = 0;
         m_half = 0;
         sendDacs();
+        return;
+    }
+    // Open inputs read a steady level; a connected signal would be baked into the offsets.
+    if (const int channel = signalChannel(report); channel >= 0) {
+        finish(true, QStringLiteral("a signal is connected to CH%1").arg(channel + 1),
+               kSignalConnected.arg(channel + 1));
         return;
     }
     const int reading = ReadBytes(report);
@@ -303,7 +328,7 @@ void Calibrator::endPhase() {
     finish(false);
 }
 
-void Calibrator::finish(bool aborted, const QString& reason) {
+void Calibrator::finish(bool aborted, const QString& reason, const QString& message) {
     m_timer->stop();
     m_step = Step::Idle;
     m_commands.Reset_500(0, 0); // streaming off
@@ -319,7 +344,9 @@ void Calibrator::finish(bool aborted, const QString& reason) {
     QString error;
     if (!writeLog(&error)) m_prompts.warning(error);
     if (!aborted) firstRunPending = false;
-    if (m_failed)
+    if (!message.isEmpty())
+        m_prompts.warning(message);
+    else if (m_failed)
         m_prompts.warning(kFailed);
     else
         m_prompts.information(kDone);

@@ -26,6 +26,9 @@ public:
     static constexpr int kDiscard = 31;          // reports discarded after a change of state
     static constexpr int kPairs = 20;            // report pairs averaged per round
     static constexpr int kMaxRounds = 51;
+    // Open inputs read a steady level: samples of one report spread over more levels than
+    // this mean a signal is connected, and the calibration stops.
+    static constexpr int kSignalSpan = 16;
 
     Calibrator(Clock& clock, Prompts& prompts, ScopeController& scope, QObject* parent = nullptr);
     ~Calibrator() override;
@@ -52,6 +55,9 @@ public:
     // The streaming reading of one report: 255 - the truncated mean of its channel 1 bytes
     // (even bytes) in the low byte, the same for channel 2 (odd bytes) in the high byte.
     static int ReadBytes(const Payload& report);
+    // The channel (0 = CH1) whose samples in a streaming report span more than kSignalSpan
+    // levels, or -1.
+    static int signalChannel(const Payload& report);
 
 signals:
     void progressChanged(bool shown, int percent); // "Calibrating - Please wait...", "N% Complete"
@@ -69,7 +75,8 @@ private:
     void consume(const Payload& report);
     void endRound();
     void endPhase();
-    void finish(bool aborted, const QString& reason = {});
+    // `message`: what the user is told in place of the failure message.
+    void finish(bool aborted, const QString& reason = {}, const QString& message = {});
     bool writeLog(QString* error) const;
     void setProgress(int percent);
     void restoreControls(int rangeIndex);

@@ -440,7 +440,7 @@ void ScopeController::setTriggerLevel(int level) {
     m_view->putsataanko();
     m_state.trigger.level = level;
     m_view->updateTriggerMarkers();
-    m_commands.frontEnd.triggerLevel = static_cast<std::uint8_t>(demoMode() ? 255 - level : level);
+    m_commands.frontEnd.triggerLevel = static_cast<std::uint8_t>(level);
     m_commands.Set500();
     emit triggerChanged();
 }

@@ -189,11 +189,15 @@ void ScopeRemoteControl::writeRecord(int base, int channel, int rate) {
     m_dso.setSlot(base + remote::kRecordRate, rate);
     m_dso.setSlot(base + remote::kRecordFullScale, remote::fullScaleMillivolts(c.range));
     m_dso.setSlot(base + remote::kRecordZero, 255 - c.positionValue);
-    // The raw record holds every sample on four points; channel 2 comes first.
-    const std::vector<std::int32_t>& raw = m_scope.records().raw;
+    // The samples on every fourth point of a record, channel 2 first: the raw record, as the
+    // instrument sent them; in demo mode, which has no raw frame outside the spectrum, the
+    // demo's points as the screen shows them.
+    const FrameRecords& records = m_scope.records();
+    const bool demoFrame = m_scope.demoMode() && !m_scope.state().spectrumOn;
+    const std::vector<std::int32_t>& samples = demoFrame ? records.display : records.raw;
     const int first = channel == 0 ? kCh1Base : 0;
     for (int i = 0; i < remote::kSamples; ++i)
-        m_dso.setSlot(base + remote::kRecordSamples + i, raw[first + 4 * i]);
+        m_dso.setSlot(base + remote::kRecordSamples + i, samples[first + 4 * i]);
     for (int i = remote::kRecordSamples + remote::kSamples; i < remote::kRecordSlots; ++i)
         m_dso.setSlot(base + i, 0);
 }

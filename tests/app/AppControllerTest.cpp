@@ -259,6 +259,21 @@ TEST(HardwareSetup, ChoosingTheInstrumentOpensItAndSendsTheStartupSettings) {
     EXPECT_EQ(p.iniValue("Hardware", "DemoMode"), QStringLiteral("0"));
 }
 
+TEST(HardwareSetup, TheLevelSetInDemoModeReachesTheInstrumentUnmirrored) {
+    Program p({"[Hardware]", "DemoMode=1", "[Menu]", "HWdialog=0"});
+    p.start();
+    p.scope->setTriggerLevel(40);
+    p.prompts.answer(false); // "Tarvik"
+    p.controller->hardwareSetup();
+    ASSERT_FALSE(p.model.received().empty());
+    for (const Payload& report : p.model.received()) {
+        if (report[0] == cmd::Settings) {
+            EXPECT_EQ(report[5], 40); // byte 4 of the record
+        }
+    }
+    EXPECT_EQ(p.model.settings()[4], 40);
+}
+
 TEST(HardwareSetup, ChoosingTheInstrumentWithoutOneFallsBackToDemo) {
     Program p({"[Hardware]", "DemoMode=1"});
     p.transport->attached = false;

@@ -56,6 +56,8 @@ TEST(SettingsRecord, BytesFollowTheFrontEnd) {
     s.triggerEdge = trig::EdgeFalling;
     s.acFlag = {1, 0};
     EXPECT_EQ(buildSettingsRecord(s, previous), (SettingsRecord{6, 1, 255, 55, 40, 1, 1, 1, 1, 1, 0}));
+    // Demo mode reads byte 4 mirrored; the level control itself is never stored mirrored.
+    EXPECT_EQ(buildSettingsRecord(s, previous, true)[4], 215);
 }
 
 TEST(SettingsRecord, ExtSourceRepeatsThePreviousByte6) {

@@ -60,11 +60,11 @@ TEST(Readouts, SpectrumLevelsAbsoluteDifferenceAndDensity) {
               QStringLiteral("V: 2.04dBV")); // 12.04 dBV at the top, 10 dB a division
     EXPECT_EQ(levelReadout(T + 32, T + 96, T, twoV, SpectrumMarkers::Difference, 100000, 1.0),
               QStringLiteral("dV: 20.00dB"));
-    // The density uses the spacing of the spectrum's points, 10^10 / (4096·t) Hz (24.41 Hz at
-    // 1 ms/div), and the window's correction.
+    // The density takes a bandwidth of 1.25 times the spacing of the spectrum's points,
+    // 1.25·10^10 / (4096·t) Hz (30.52 Hz at 1 ms/div), and the window's correction.
     EXPECT_EQ(levelReadout(T + 32, parked, T, twoV, SpectrumMarkers::Density, 100000, 1.0),
-              QStringLiteral("V: -12.84dBV/sqrt(Hz)"));
-    EXPECT_DOUBLE_EQ(binBandwidth(100000), 1e10 / (4096.0 * 100000));
+              QStringLiteral("V: -13.81dBV/sqrt(Hz)"));
+    EXPECT_DOUBLE_EQ(binBandwidth(100000), 1.25e10 / (4096.0 * 100000));
     EXPECT_DOUBLE_EQ(binBandwidth(123), 1);
     EXPECT_EQ(levelReadout(T + 64, parked, T, 5, SpectrumMarkers::Level, 100000, 0),
               QStringLiteral("V: -33.98dBV")); // 0.1 V/div

@@ -152,6 +152,53 @@ TEST_F(Calibration, ASilentInstrumentAbortsAndTheOldCalibrationStays) {
     EXPECT_TRUE(scope.state().acq.frameShown);
 }
 
+TEST_F(Calibration, PhaseOneStartsFromZeroOffsetsOf128) {
+    CalibrationValues previous;
+    previous.offs_1 = 150;
+    previous.offs_2 = 100;
+    previous.v5_offs1 = 9;
+    scope.setCalibration(previous);
+    scope.selectRange(0, rangeIndexForCaption("1V")); // a range with its own offset
+    model.clearReceived();
+    calibrate();
+    const auto first = std::find_if(model.received().begin(), model.received().end(), [](const Payload& p) {
+        return p[0] == cmd::Settings && p[6] == 18; // the calibration's timebase code
+    });
+    ASSERT_NE(first, model.received().end());
+    EXPECT_EQ((*first)[3], 255 - 128);
+    EXPECT_EQ((*first)[4], 255 - 128);
+}
+
+TEST_F(Calibration, AConnectedSignalAbortsAndTheOldCalibrationStays) {
+    CalibrationValues previous;
+    previous.offs_1 = 140;
+    scope.setCalibration(previous);
+    const struct {
+        bool ch1, ch2; // a signal on the channel
+        int named;     // the channel the messages name
+    } cases[] = {{true, true, 1}, {false, true, 2}, {true, false, 1}};
+    const auto inputs = model.signal;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        prompts.calls.clear();
+        model.inputsConnected = true;
+        for (int ch = 0; ch < 2; ++ch) {
+            model.dcVolts[ch] = 0;
+            model.signal[ch] = (ch == 0 ? c.ch1 : c.ch2) ? inputs[ch] : [](double) { return 0.0; };
+        }
+        calibrate();
+        const QString reason =
+            QStringLiteral("Calibration aborted: a signal is connected to CH%1").arg(c.named);
+        ASSERT_EQ(prompts.calls.size(), 2);
+        EXPECT_TRUE(prompts.calls[1].startsWith(QStringLiteral("warning: ") + reason));
+        EXPECT_TRUE(
+            prompts.calls[1].contains(QStringLiteral("disconnect the oscilloscope inputs CH1 and CH2")));
+        EXPECT_EQ(log().last(), reason + QStringLiteral(".\tFAIL"));
+        EXPECT_EQ(scope.state().calibration, previous);
+        EXPECT_TRUE(calibrator.firstRunPending);
+    }
+}
+
 TEST_F(Calibration, ALogThatCannotBeWrittenIsReported) {
     QFile blocker(dir.file(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

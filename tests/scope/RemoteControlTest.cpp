@@ -3,12 +3,14 @@
 // "ShareDSOData", demo mode and the hidden I/O window.
 
 #include "device/sim/SimulatedTransport.h"
+#include "scope/Demo.h"
 #include "scope/ScopeRemoteControl.h"
 #include "scope/gui/RemoteControlWindow.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 using namespace tarvik;
@@ -285,6 +287,23 @@ TEST_F(DemoRemote, CommandsActOnTheControlsAndNothingIsSent) {
     EXPECT_TRUE(rig.model.received().empty());
     rig.clock.advance(ScopeRemoteControl::kTickMs);
     EXPECT_EQ(quorret.slot(remote::kCh1Range), 0);
+}
+
+TEST_F(DemoRemote, TheDemoFrameIsPublishedAsTheScreenShowsIt) {
+    DemoSignals demo(rig.clock, *rig.scope);
+    rig.scope->setDemoSource(&demo);
+    demo.tee_demo_taulut();
+    rig.scope->SpeedButtonSingleClick(true);
+    ASSERT_TRUE(rig.clock.advanceUntil([&] { return rig.scope->state().acq.frameShown; }, 5000, 10));
+    ASSERT_EQ(dso.slot(remote::kFrameWritten), 1);
+    const auto& display = rig.scope->records().display;
+    std::set<int> levels;
+    for (int i = 0; i < remote::kSamples; ++i) {
+        EXPECT_EQ(dso.slot(remote::kCh2Record + remote::kRecordSamples + i), display[4 * i]) << i;
+        EXPECT_EQ(dso.slot(remote::kCh1Record + remote::kRecordSamples + i), display[kCh1Base + 4 * i]) << i;
+        levels.insert(dso.slot(remote::kCh1Record + remote::kRecordSamples + i));
+    }
+    EXPECT_GT(levels.size(), 20u); // the demo's sine, not a silent record
 }
 
 TEST_F(Remote, HiddenIoWindowServesUntilItIsClosed) {
