@@ -48,6 +48,7 @@ void SpectrumAnalyzer::Log() {
     if (!m_scope.state().spectrumOn) return;
     if (!m_spectrum.Log(m_scope.spectrumChannel(), m_scope.records().display)) return;
     publishView();
+    m_scope.setSpectrumPositionMaximum(kLogAxisPositionMaximum);
     m_scope.redraw();
     emit changed();
 }

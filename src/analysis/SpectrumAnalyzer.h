@@ -14,6 +14,8 @@ namespace tarvik {
 class SpectrumAnalyzer : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kLogAxisPositionMaximum = 70; // the horizontal control along the log axis
+
     SpectrumAnalyzer(ScopeController& scope, Prompts& prompts, QObject* parent = nullptr);
 
     Spectrum& spectrum() { return m_spectrum; }

@@ -92,12 +92,6 @@ void ScopeScreen::setBrightGrid(bool on) {
     piirrot();
 }
 
-void ScopeScreen::setLinearInterpolation(bool on) {
-    poisto();
-    m_linear = on;
-    piirrot();
-}
-
 // ---------------------------------------------------------------- full clear
 
 void ScopeScreen::clean() {
@@ -152,6 +146,12 @@ void ScopeScreen::DoGrid() {
     }
     drawAnnotation();
     if (pixelPersistence() && m_legendDrawn) drawPersistenceLegend();
+    // The RMS and dBm readouts stay through a full clear, as every label does.
+    for (TextSlot slot : {RmsReadout, DbmReadout}) {
+        Text& t = m_texts[slot];
+        t.drawn = !t.text.isEmpty();
+        if (t.drawn) m_canvas.text(t.x, t.y, t.text, t.colour);
+    }
     updateTriggerMarkers();
     updateZeroMarker(0);
     updateZeroMarker(1);
@@ -523,7 +523,7 @@ void ScopeScreen::buildInterpolatedTrace(int channel, std::vector<QPoint>& out) 
         out.emplace_back(m_geometry.left + x, m_geometry.levelY(std::clamp(v, 0, 255)));
     };
 
-    if (m_linear) {
+    if (s.linearInterpolation) {
         // Each point lasts 20 values; a pixel is the mean of 20 values from its own on.
         const int values = (kChannelPoints - start) * 20;
         for (int x = 0; x < maxPixels && x * step + 20 <= values; ++x) {

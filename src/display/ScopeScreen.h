@@ -38,12 +38,10 @@ public:
 
     // Display options; each cleans and redraws the screen.
     void setColors(const ColorTable& colors);
-    void setDotJoin(bool on);             // "Dot Join": traces as lines rather than dots
-    void setBrightGrid(bool on);          // "Bright Grid"
-    void setLinearInterpolation(bool on); // "S/L" down: linear rather than sine interpolation
+    void setDotJoin(bool on);    // "Dot Join": traces as lines rather than dots
+    void setBrightGrid(bool on); // "Bright Grid"
     bool dotJoin() const { return m_dotJoin; }
     bool brightGrid() const { return m_brightGrid; }
-    bool linearInterpolation() const { return m_linear; }
 
     // ---- ScopeView ----
     void setCleanPending() override { m_cleanPending = true; }
@@ -82,7 +80,8 @@ public:
     void mouseDown(int x, int y);
     void mouseMove(int x, int y);
     void mouseUp(int x, int y);
-    // The text drawn in a readout slot, for checking what the user sees.
+    // The text drawn in a readout slot ("level", "dt", "1/dt", "f", "rms", "dbm") or in the
+    // time/div (frequency range) label ("timediv"), for checking what the user sees.
     QString readout(const char* which) const;
 
     // ---- annotation ("Add Text") ----
@@ -183,6 +182,7 @@ private:
     std::vector<QPoint> horizontalMarker(int y) const;
     std::vector<QPoint> verticalMarker(int x) const;
     int frequencyMarkerX() const;
+    void placeFrequencyMarker(int x); // the frequency marker at x, and the bin under it
 
     const ScopeController& m_controller;
     ScreenGeometry m_geometry;
@@ -192,7 +192,6 @@ private:
     bool m_legendDrawn = false; // the persistence tables are built and their legend belongs on the screen
     bool m_dotJoin = true;
     bool m_brightGrid = false;
-    bool m_linear = false;
     bool m_cleanPending = true;
     std::array<Figure, 2> m_trace;
     Figure m_math; // the computed trace or the XY figure
@@ -204,7 +203,8 @@ private:
     MarkerPositions m_markers;
     bool m_scopeMarkers = false;
     SpectrumMarkers m_spectrumMarkers = SpectrumMarkers::Off;
-    int m_frequencyBin = 0;
+    int m_frequencyBin = 0;               // the spectrum point under the frequency marker
+    bool m_frequencyBinOnLogAxis = false; // the bin counts points of the logarithmic axis
     Drag m_drag = Drag::None;
     std::array<Figure, 4> m_markerLines;   // level 1, level 2, time 1, time 2
     std::array<Figure, 3> m_spectrumLines; // level 1, level 2, frequency

@@ -2,6 +2,8 @@
 
 #include "display/ScopeScreen.h"
 
+#include "analysis/Spectrum.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -41,6 +43,13 @@ int ScopeScreen::frequencyMarkerX() const {
     return L - 2 + 2 * n;
 }
 
+void ScopeScreen::placeFrequencyMarker(int x) {
+    const ScopeState& s = m_controller.state();
+    m_markers.frequency = x;
+    m_frequencyBin =
+        tarvik::frequencyMarkerBin(x, m_geometry.left, s.spectrumZoom, std::max(1, s.timebase.startIndex));
+}
+
 void ScopeScreen::updateMarkers() {
     const ScopeState& s = m_controller.state();
     const int L = m_geometry.left, T = m_geometry.top;
@@ -60,10 +69,15 @@ void ScopeScreen::updateMarkers() {
     setFigure(m_markerLines[2], scope && placedX(m.time1), verticalMarker(m.time1), timePen, false);
     setFigure(m_markerLines[3], scope && placedX(m.time2), verticalMarker(m.time2), timePen, false);
 
-    // Spectrum markers: two levels and the frequency.
+    // Spectrum markers: two levels and the frequency. The frequency marker keeps its bin when
+    // the span or the zoom changes; the logarithmic axis moves the bin onto that axis.
     const bool spectrum = m_spectrumMarkers != SpectrumMarkers::Off && s.spectrumOn;
-    m_frequencyBin =
-        tarvik::frequencyMarkerBin(m.frequency, L, s.spectrumZoom, std::max(1, s.timebase.startIndex));
+    const bool logAxis = s.spectrumPoints != kChannelPoints;
+    if (logAxis && !m_frequencyBinOnLogAxis) {
+        m_frequencyBin = logAxisMarkerBin(m_frequencyBin);
+        m_markers.frequency = frequencyMarkerX(); // where the user now sees it, for picking
+    }
+    m_frequencyBinOnLogAxis = logAxis;
     const int fx = frequencyMarkerX();
     setFigure(m_spectrumLines[0], spectrum && placedY(m.spectrum1), horizontalMarker(m.spectrum1), levelPen,
               false);
@@ -83,9 +97,7 @@ void ScopeScreen::updateMarkers() {
             level = voltageReadout(std::max(m.level1, T), std::max(m.level2, T), T, s.channel[channel].range,
                                    s.channel[channel].positionValue, s.mathView);
     } else if (spectrum) {
-        if (placedX(m.frequency))
-            frequency =
-                frequencyReadout(m_frequencyBin, s.timebase.value, s.spectrumPoints != kChannelPoints);
+        if (placedX(m.frequency)) frequency = frequencyReadout(m_frequencyBin, s.timebase.value, logAxis);
         level = levelReadout(m.spectrum1, m.spectrum2, T, s.channel[channel].range, m_spectrumMarkers,
                              s.timebase.value, s.spectrumDensityCorrection);
     }
@@ -109,6 +121,7 @@ void ScopeScreen::scopeMarkersOff() {
 
 void ScopeScreen::setSpectrumMarkers(SpectrumMarkers kind) {
     m_spectrumMarkers = kind;
+    placeFrequencyMarker(m_markers.frequency);
     // Only level marker 1 is read absolutely; a difference needs both on the screen.
     if (kind == SpectrumMarkers::Level || kind == SpectrumMarkers::Density)
         m_markers.spectrum2 = kParked;
@@ -119,12 +132,13 @@ void ScopeScreen::setSpectrumMarkers(SpectrumMarkers kind) {
 
 QString ScopeScreen::readout(const char* which) const {
     const std::string_view name(which);
-    const TextSlot slot = name == "level"  ? LevelText
-                          : name == "dt"   ? TimeText
-                          : name == "1/dt" ? InverseText
-                          : name == "f"    ? FrequencyText
-                          : name == "rms"  ? RmsReadout
-                                           : DbmReadout;
+    const TextSlot slot = name == "level"     ? LevelText
+                          : name == "timediv" ? TimeDivLabel
+                          : name == "dt"      ? TimeText
+                          : name == "1/dt"    ? InverseText
+                          : name == "f"       ? FrequencyText
+                          : name == "rms"     ? RmsReadout
+                                              : DbmReadout;
     return m_texts[slot].drawn ? m_texts[slot].text : QString();
 }
 
@@ -178,7 +192,7 @@ void ScopeScreen::mouseMove(int x, int y) {
         m.level2 = y;
         break;
     case Drag::Frequency:
-        m.frequency = x;
+        placeFrequencyMarker(x);
         break;
     case Drag::Spectrum1:
         m.spectrum1 = y;

@@ -238,6 +238,7 @@ void ScopeController::processFrame(bool single) {
     } else {
         LueData_500();
     }
+    acq.frameShown = true; // from here on the records hold a frame, the readouts measure it
     if (!single && !demoMode() && !acq.fileReplay)
         m_reader.arm(); // the next capture runs while this one is shown
     if (single) {
@@ -253,7 +254,6 @@ void ScopeController::processFrame(bool single) {
     captions.ch1 = m_state.channel[0].label;
     captions.ch2 = m_state.channel[1].label;
     if (consumers.publish) consumers.publish();
-    acq.frameShown = true;
     m_view->piirrot();
     emit frameDisplayed();
 }

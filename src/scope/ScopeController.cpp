@@ -72,6 +72,7 @@ void ScopeController::selectTimebase(int row) {
     tb.density = r.density;
     m_commands.frontEnd.timebaseKey = r.key;
     restartNoiseReject();
+    emit timebaseChanged(); // the button shows its step before anything else happens
     asetus(QString(), 0);
     AsetaAika(r.zoom, QString::fromLatin1(r.caption));
     emit timebaseChanged();
@@ -86,6 +87,9 @@ void ScopeController::AsetaAika(int zoom, const QString& caption) {
             : 0.0;
     m_view->poisto();
     if (m_state.spectrumOn) {
+        // The frequency range label and the marker readouts follow the new span at once.
+        m_view->updateLabels();
+        m_view->updateMarkers();
         if (tb.capturedValue == tb.value) m_view->piirrot();
     } else {
         tb.timeDivText = caption.left(50);
@@ -212,13 +216,21 @@ void ScopeController::setChannelOn(int channel, bool on) {
     if (channel < 0 || channel > 1 || m_state.channel[channel].on == on) return;
     m_view->poisto();
     m_state.channel[channel].on = on;
+    // The spectrum analyses one channel at a time: the other channel takes the opposite state,
+    // and the spectrum of the channel now shown is computed from the last frame.
+    const int other = 1 - channel;
+    const bool exclusive = m_state.spectrumOn && m_state.channel[other].on == on;
+    if (exclusive) m_state.channel[other].on = !on;
     restartSpectrum();
     m_view->updateZeroMarker(channel);
+    m_view->updateZeroMarker(other);
     m_view->updateLabels();
+    if (exclusive && m_state.acq.frameShown && consumers.spectrum) consumers.spectrum(true);
     m_view->piirrot();
     m_commands.Set500();
     m_view->updateMarkers(); // the level markers read the channel that is on
     emit channelChanged(channel);
+    if (exclusive) emit channelChanged(other);
     emit readoutsChanged(); // the readout follows the channel that is on
 }
 
@@ -323,8 +335,8 @@ void ScopeController::fft1Click() {
     // The horizontal control moves along the spectrum in its own range and place.
     m_savedPosition = tb.position;
     m_savedRange = tb.positionRange;
-    tb.positionRange = {0, 2};
-    tb.position = std::clamp(m_spectrumPosition, 0, 2);
+    tb.positionRange = {0, m_spectrumPositionMaximum};
+    tb.position = std::clamp(m_spectrumPosition, 0, m_spectrumPositionMaximum);
     tb.startIndex = startIndexFor(tb.position, 1.0);
     // Only one channel is analysed: channel 2 is switched off while channel 1 is on.
     m_savedChannelOn = {m_state.channel[0].on, m_state.channel[1].on};
@@ -384,6 +396,20 @@ void ScopeController::showStoredFrame(const std::function<void(FrameRecords&)>& 
 void ScopeController::redraw() {
     m_view->poisto();
     m_view->piirrot();
+    m_view->updateMarkers(); // the frequency marker follows the spectrum's zoom and axis
+}
+
+void ScopeController::setSpectrumPositionMaximum(int maximum) {
+    m_spectrumPositionMaximum = std::max(0, maximum);
+    if (!m_state.spectrumOn) return;
+    m_state.timebase.positionRange = {0, m_spectrumPositionMaximum};
+    emit timebaseChanged();
+}
+
+void ScopeController::setLinearInterpolation(bool linear) {
+    m_state.linearInterpolation = linear;
+    m_view->redrawTraces();
+    setStatus(linear ? QStringLiteral("Linear interpolation") : QStringLiteral("Sine interpolation"));
 }
 
 void ScopeController::rebuildDemo() {

@@ -133,6 +133,8 @@ public:
     // true when a frame was processed, false when the capture was abandoned.
     void SingleClick(std::function<void(bool frame)> done);
     void setAveraging(int count); // 0 ("Off"), 2, 4, ..., 128
+    // "S/L" at the interpolated steps: linear (down) or sine interpolation, said in the status.
+    void setLinearInterpolation(bool linear);
     void setClearDisplayOnRun(bool on) { m_state.acq.clearDisplayOnRun = on; }
     void stopAcquisition(); // release Run and Single
     bool idle() const { return m_state.acq.idle; }
@@ -155,7 +157,10 @@ public:
     // The spectrum's zoom and the number of record points it fills (4096, 2560 on the
     // logarithmic axis), for drawing.
     void setSpectrumView(int zoom, int points, double densityCorrection);
-    void redraw(); // erase the traces and draw them again from the records
+    void redraw(); // erase the traces and draw them again from the records, markers with them
+    // The horizontal control's range along the spectrum: 0..2 on the linear axis, 0..70 once
+    // the axis is logarithmic.
+    void setSpectrumPositionMaximum(int maximum);
     // Shows a stored frame in place of the current one: the traces are erased, `write` fills
     // the records, the status label shows `status`, the traces are drawn and measured, and the
     // horizontal position handler runs (which releases "Persist").
@@ -246,14 +251,14 @@ private:
     void restartSpectrum() {
         if (spectrumRestartHook) spectrumRestartHook();
     }
-    std::function<void(bool)> m_singleDone;
+    std::function<void(bool)> m_singleDone; // the caller of SingleClick
     // What entering the spectrum mode saves for the way back.
     std::vector<std::int32_t> m_savedDisplay;
     std::array<bool, 2> m_savedChannelOn{true, true};
     int m_savedPosition = 32;
     PositionRange m_savedRange{0, 127};
-    int m_spectrumPosition =
-        0; // the spectrum's own horizontal position, kept between visits // the caller of SingleClick
+    int m_spectrumPosition = 0;        // the spectrum's own horizontal position, kept between visits
+    int m_spectrumPositionMaximum = 2; // its range: 0..2, 0..70 on the logarithmic axis
     bool m_calibrationWarned = false;
 };
 

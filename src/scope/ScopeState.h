@@ -144,6 +144,7 @@ struct ScopeState {
     bool mathButtonDown = false;             // the view button beside the channel controls
     bool mathView = false;                   // math shown: a view is selected and its button is down
     bool invertCh2 = false;                  // channel 2 shown inverted (math shown with "Invert CH2")
+    bool linearInterpolation = false;        // "S/L" down: linear rather than sine interpolation
     bool sampleRateShown = false;            // "Sample Rate" (menu View)
     bool etsNoticeSuppressed = false;        // "During this session" or "Never"
     bool etsNoticeNever = false;             // "Never": kept in the configuration

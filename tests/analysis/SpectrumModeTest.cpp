@@ -7,6 +7,7 @@
 #include "display/ScopeScreen.h"
 #include "support/ScopeRig.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tarvik;
@@ -88,4 +89,81 @@ TEST_F(SpectrumMode, TheLogarithmicAxisIsDrawnOnlyAsFarAsItReaches) {
     const std::vector<QPoint> points = screen.tracePoints(0);
     ASSERT_FALSE(points.empty());
     for (const QPoint& p : points) EXPECT_GT(p.y(), screen.geometry().top) << "a stale point is drawn";
+}
+
+TEST_F(SpectrumMode, RangeLabelAndFrequencyReadoutFollowEveryRangeChange) {
+    scope.fft1Click();
+    screen.setSpectrumMarkers(SpectrumMarkers::Level); // the marker at L + 16: point 25
+    EXPECT_EQ(screen.readout("timediv"), QStringLiteral("12.5kHz"));
+    EXPECT_EQ(screen.readout("f"), QStringLiteral("f: 305.18Hz"));
+    scope.selectTimebase(QStringLiteral("0.2ms")); // stopped: no frame comes to redraw them
+    EXPECT_EQ(screen.readout("timediv"), QStringLiteral("62.5kHz"));
+    EXPECT_EQ(screen.readout("f"), QStringLiteral("f: 1.53kHz"));
+    scope.SpeedButtonRunClick(true);
+    frames(2);
+    scope.selectTimebase(QStringLiteral("1ms")); // running: at once, not at the next frame
+    EXPECT_EQ(screen.readout("timediv"), QStringLiteral("12.5kHz"));
+    EXPECT_EQ(screen.readout("f"), QStringLiteral("f: 305.18Hz"));
+}
+
+TEST_F(SpectrumMode, OneChannelAtATime) {
+    scope.SpeedButtonSingleClick(true);
+    frames(1);
+    scope.fft1Click();
+    const ScopeState& s = scope.state();
+    // Each switch, in order, and the channels on afterwards.
+    const struct {
+        int channel;
+        bool on;
+        bool ch1, ch2;
+    } steps[] = {
+        {1, true, false, true}, {1, false, true, false}, {0, false, false, true}, {0, true, true, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "CH" << step.channel + 1 << (step.on ? " on" : " off"));
+        scope.setChannelOn(step.channel, step.on);
+        EXPECT_EQ(s.channel[0].on, step.ch1);
+        EXPECT_EQ(s.channel[1].on, step.ch2);
+        // What is drawn is the spectrum of the channel that is on, not its waveform.
+        const int shown = scope.spectrumChannel();
+        const auto levels = analyzer.spectrum().levels(shown);
+        const int base = shown == 0 ? kCh1Base : 0;
+        for (int k = 0; k < kChannelPoints; ++k)
+            ASSERT_EQ(scope.records().display[base + k],
+                      std::clamp(levels[k] - kSpectrumDisplayOffset, 0, 255))
+                << k;
+        EXPECT_TRUE(screen.traceDrawn(shown));
+        EXPECT_FALSE(screen.traceDrawn(1 - shown));
+    }
+    scope.SpeedButton22Click(); // the oscilloscope gets both channels back
+    EXPECT_TRUE(s.channel[0].on);
+    EXPECT_TRUE(s.channel[1].on);
+}
+
+TEST_F(SpectrumMode, TheLogAxisMovesTheFrequencyMarkerAndWidensTheHorizontalControl) {
+    scope.fft1Click();
+    screen.setSpectrumMarkers(SpectrumMarkers::Level);
+    screen.mouseDown(screen.geometry().left + 16, screen.geometry().top + 100); // the frequency marker
+    screen.mouseUp(screen.geometry().left + 200, screen.geometry().top + 100);
+    ASSERT_EQ(screen.frequencyMarkerBin(), 301); // 200·8·3 div 16 + 1
+    EXPECT_EQ(screen.readout("f"), QStringLiteral("f: 3.67kHz"));
+    analyzer.Log();
+    EXPECT_EQ(screen.frequencyMarkerBin(), logAxisMarkerBin(301));
+    EXPECT_EQ(screen.readout("f"), QStringLiteral("f: 3.66kHz")); // the same line, on the new axis
+    EXPECT_EQ(scope.state().timebase.positionRange.maximum, 70);
+    scope.setHorizontalPosition(70);
+    EXPECT_EQ(scope.state().timebase.position, 70);
+    scope.SpeedButton22Click(); // the axis stays logarithmic, and so does the range
+    scope.fft1Click();
+    EXPECT_EQ(scope.state().timebase.positionRange.maximum, 70);
+}
+
+TEST_F(SpectrumMode, AWindowChangeRefreshesTheLevelReadout) {
+    scope.fft1Click();
+    screen.setSpectrumMarkers(SpectrumMarkers::Density);
+    const int T = screen.geometry().top;
+    const QString hamming = screen.readout("level");
+    EXPECT_EQ(hamming, levelReadout(T + 16, -300, T, 1, SpectrumMarkers::Density, 100000, 1.0));
+    analyzer.selectWindow(SpectrumWindow::FlatTop);
+    EXPECT_EQ(screen.readout("level"),
+              levelReadout(T + 16, -300, T, 1, SpectrumMarkers::Density, 100000, 3.65));
 }

@@ -8,13 +8,15 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace tarvik::test {
 
 struct DemoProgram {
     DemoProgram() : program(demo(), dir.file(QStringLiteral("Tarvik.ini"))) {
         program.start();
-        QTRY_VERIFY_WITH_TIMEOUT(program.controller().startupDone(), 5000);
+        // A gtest assertion: a failing QTRY_VERIFY outside a QtTest test would pass unseen.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return program.controller().startupDone(); }, 5000));
     }
     ~DemoProgram() { program.window().close(); }
     // The menu item with this caption; null when there is none.

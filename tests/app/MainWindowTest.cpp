@@ -1,11 +1,13 @@
 // The real main window against the virtual instrument on its socket: pressing "Run" shows
 // "Running" and frames arrive; releasing it stops the instrument; closing powers it down.
 
+#include "DemoProgram.h"
 #include "app/gui/Program.h"
 #include "device/sim/SimServer.h"
 #include "files/IniFile.h"
 #include "support/TempDir.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +18,16 @@
 #include <mutex>
 
 using namespace tarvik;
+
+namespace {
+
+QPushButton* button(QWidget& window, const QString& text) {
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+} // namespace
 
 TEST(MainWindow, RunAgainstTheVirtualInstrument) {
     test::TempDir dir;
@@ -38,7 +50,7 @@ TEST(MainWindow, RunAgainstTheVirtualInstrument) {
     options.device.socketPath = socket;
     Program program(options, ini.path());
     program.start();
-    QTRY_VERIFY_WITH_TIMEOUT(program.controller().startupDone(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.controller().startupDone(); }, 5000));
     ASSERT_TRUE(program.link().deviceOpened());
 
     auto* run = program.window().findChild<QPushButton*>(QStringLiteral("runButton"));
@@ -47,19 +59,19 @@ TEST(MainWindow, RunAgainstTheVirtualInstrument) {
     QSignalSpy frames(&program.scope(), &ScopeController::frameDisplayed);
     QTest::mouseClick(run, Qt::LeftButton);
     EXPECT_EQ(status->text(), QStringLiteral("Running"));
-    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 3; }, 10000));
     EXPECT_TRUE(run->isChecked());
     QTest::mouseClick(run, Qt::LeftButton);
     EXPECT_EQ(status->text(), QStringLiteral("Stopped"));
     EXPECT_TRUE(program.scope().idle());
 
     program.window().close();
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             std::lock_guard lock(mutex);
             return !codes.empty() && codes.back() == 20;
-        }(),
-        5000);
+        },
+        5000));
     std::lock_guard lock(mutex);
     EXPECT_GE(std::count(codes.begin(), codes.end(), 10), 3); // frames were read
 }
@@ -77,4 +89,42 @@ TEST(MainWindow, AStoredPlaceOffEveryScreenIsBroughtBack) {
     const QRect placed(program.window().pos(), program.window().size());
     EXPECT_TRUE(area.contains(placed.topLeft())) << placed.x() << "," << placed.y();
     EXPECT_LE(placed.width(), area.width());
+}
+
+TEST(MainWindow, SLSaysWhichInterpolationAndTheNextFrameSaysRunningAgain) {
+    test::DemoProgram demo;
+    Program& program = demo.program;
+    program.scope().selectTimebase(QStringLiteral("0.2us"));
+    program.scope().setTriggerLevel(55); // inside the demo's channel 1 signal: the trigger fires
+    QPushButton* sl = button(program.window(), QStringLiteral("S/L"));
+    auto* run = program.window().findChild<QPushButton*>(QStringLiteral("runButton"));
+    auto* status = program.window().findChild<QLabel*>(QStringLiteral("statusLabel"));
+    ASSERT_TRUE(sl && run && status);
+    ASSERT_TRUE(sl->isEnabled());
+    QSignalSpy frames(&program.scope(), &ScopeController::frameDisplayed);
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 5000));
+    QTest::mouseClick(sl, Qt::LeftButton);
+    EXPECT_EQ(status->text(), QStringLiteral("Linear interpolation"));
+    EXPECT_TRUE(program.scope().state().linearInterpolation);
+    const int seen = frames.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() > seen; }, 5000));
+    EXPECT_EQ(status->text(), QStringLiteral("Running"));
+    QTest::mouseClick(sl, Qt::LeftButton);
+    EXPECT_EQ(status->text(), QStringLiteral("Sine interpolation"));
+}
+
+TEST(MainWindow, RunGivesBackThePlainCaptionOfItsMode) {
+    test::DemoProgram demo;
+    Program& program = demo.program;
+    auto* run = program.window().findChild<QPushButton*>(QStringLiteral("runButton"));
+    ASSERT_TRUE(run);
+    const std::pair<const char*, const char*> captions[] = {
+        {"Tarvik - wave.dat", "Tarvik"}, {"Spectrum Analyzer - wave.dat", "Spectrum Analyzer"}};
+    for (auto [shown, plain] : captions) {
+        program.window().setWindowTitle(QString::fromLatin1(shown));
+        QTest::mouseClick(run, Qt::LeftButton); // down
+        EXPECT_EQ(program.window().windowTitle(), QString::fromLatin1(plain));
+        QTest::mouseClick(run, Qt::LeftButton); // up
+    }
 }

@@ -125,7 +125,7 @@ TEST_F(Screen, InterpolatedStepsStayInsideTheRecord) {
         for (int position : {32, 272}) { // the far end: the record runs out before the screen
             scope.setHorizontalPosition(position);
             for (bool linear : {false, true}) {
-                screen.setLinearInterpolation(linear);
+                scope.setLinearInterpolation(linear);
                 const auto& points = screen.tracePoints(0);
                 ASSERT_FALSE(points.empty());
                 EXPECT_LE(points.size(), 651u);
@@ -136,4 +136,27 @@ TEST_F(Screen, InterpolatedStepsStayInsideTheRecord) {
             }
         }
     }
+}
+
+TEST_F(Screen, RmsAndDbmReadoutsStayThroughAFullClear) {
+    const QRgb ch1 = screen.colors().rgb(ColorTable::Ch1);
+    screen.setReadouts(QStringLiteral("Vrms: 0.71V"), QStringLiteral("-0.8dBm"), ch1);
+    auto inkOnRow = [&](int from, int to) {
+        int ink = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 279; y < 292; ++y) ink += at(x, y) == (ch1 & 0xFFFFFF);
+        return ink;
+    };
+    const int rms = inkOnRow(L + 510, L + 590), dbm = inkOnRow(L + 595, L + 660);
+    ASSERT_GT(rms, 0);
+    ASSERT_GT(dbm, 0);
+    screen.setParameterTexts({{QStringLiteral("Max"), 470, 22, ScreenText::Colour::TimeMarker}}); // cleans
+    scope.selectRange(0, 0); // a range change cleans the screen too
+    EXPECT_EQ(screen.readout("rms"), QStringLiteral("Vrms: 0.71V"));
+    EXPECT_EQ(screen.readout("dbm"), QStringLiteral("-0.8dBm"));
+    EXPECT_EQ(inkOnRow(L + 510, L + 590), rms);
+    EXPECT_EQ(inkOnRow(L + 595, L + 660), dbm);
+    screen.setReadouts({}, {}, ch1); // switched off: gone, and they stay gone
+    screen.clean();
+    EXPECT_EQ(inkOnRow(L + 510, L + 660), 0);
 }

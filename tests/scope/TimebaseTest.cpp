@@ -2,6 +2,8 @@
 
 #include "scope/Timebase.h"
 
+#include "device/CommandSet.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarvik;
@@ -17,6 +19,57 @@ TEST(Timebase, TableRowsAndLookups) {
     int visible = 0;
     for (const TimebaseRow& row : t) visible += row.visible;
     EXPECT_EQ(visible, 16);
+}
+
+TEST(Timebase, EveryColumnOfEveryRow) {
+    struct Row {
+        const char* caption;
+        int key, code, value, density, zoom;
+        const char* sampleRateText; // "" leaves the label's text as it was
+        const char* spectrumCaption;
+        int samplesPerSecond;
+        bool visible, spectrumOnly;
+    };
+    static constexpr Row expected[kTimebaseRows] = {
+        {"500ms", 5, 1, 50000000, 4, 2, "50S/s", "120Hz", 50, true, false},
+        {"200ms", 2, 2, 20000000, 4, 2, "125S/s", "300Hz", 125, true, false},
+        {"100ms", 93, 3, 10000000, 4, 2, "250S/s", "125Hz", 250, true, false},
+        {"50ms", 64, 4, 5000000, 4, 2, "500S/s", "250Hz", 500, true, false},
+        {"20ms", 65, 5, 2000000, 4, 2, "1.25kS/s", "625Hz", 1250, true, false},
+        {"10ms", 66, 6, 1000000, 4, 2, "2.5kS/s", "1.25kHz", 2500, true, false},
+        {"5ms", 80, 7, 500000, 4, 2, "5kS/s", "2.5kHz", 5000, true, false},
+        {"2ms", 81, 8, 200000, 4, 2, "12.5kS/s", "6.25kHz", 12500, true, false},
+        {"1ms", 82, 9, 100000, 4, 2, "25kS/s", "12.5kHz", 25000, true, false},
+        {"0.5ms", 88, 10, 50000, 4, 2, "50kS/s", "25kHz", 50000, true, false},
+        {"0.2ms", 89, 11, 20000, 4, 2, "125kS/s", "62.5kHz", 125000, true, false},
+        {"0.1ms", 90, 12, 10000, 4, 2, "250kS/s", "125kHz", 250000, true, false},
+        {"50us", 92, 13, 5000, 4, 2, "500kS/s", "1.2M", 500000, true, false},
+        {"20us", 85, 14, 2000, 4, 2, "1.25MS/s", "3M", 1250000, true, false},
+        {"10us", 94, 15, 1000, 4, 2, "2.5MS/s", "12M", 2500000, true, false},
+        {"5us", 32, 15, 500, 2, 2, "2.5MS/s", "25M", 2500000, true, false},
+        {"10us", 94, 15, 1000, 10, 2, "", "6M", 2500000, false, true},
+        {"2us", 32, 15, 500, 2, 2, "25MS/s", "", 2500000, false, false},
+        {"1us", 32, 15, 500, 1, 2, "25MS/s", "", 2500000, false, false},
+        {"0.5us", 32, 15, 500, 1, 4, "25MS/s", "", 2500000, false, false},
+        {"0.2us", 32, 15, 500, 1, 10, "25MS/s", "", 2500000, false, false},
+        {"0.1us", 32, 15, 500, 1, 20, "25MS/s", "", 2500000, false, false},
+    };
+    for (int i = 0; i < kTimebaseRows; ++i) {
+        const Row& e = expected[i];
+        const TimebaseRow& r = timebaseTable()[i];
+        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + e.caption);
+        EXPECT_EQ(r.caption, e.caption);
+        EXPECT_EQ(r.key, e.key);
+        EXPECT_EQ(timebaseCode(r.key), e.code);
+        EXPECT_EQ(r.value, e.value);
+        EXPECT_EQ(r.density, e.density);
+        EXPECT_EQ(r.zoom, e.zoom);
+        EXPECT_EQ(r.sampleRateText, e.sampleRateText);
+        EXPECT_EQ(r.spectrumCaption, e.spectrumCaption);
+        EXPECT_EQ(r.samplesPerSecond, e.samplesPerSecond);
+        EXPECT_EQ(r.visible, e.visible);
+        EXPECT_EQ(r.spectrumOnly, e.spectrumOnly);
+    }
 }
 
 TEST(Timebase, StartIndexAndPositionRangeAtTheRealTimeSteps) {

@@ -8,6 +8,7 @@ namespace tarvik::test {
 void ScriptedPrompts::record(const char* kind, const QString& text) {
     calls << (text.isEmpty() ? QString::fromLatin1(kind)
                              : QString::fromLatin1(kind) + QStringLiteral(": ") + text);
+    if (onCall) onCall(calls.last());
 }
 
 bool ScriptedPrompts::nextAnswer(const char* kind, const QString& text) {

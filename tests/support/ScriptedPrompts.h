@@ -32,6 +32,8 @@ public:
 
     void answer(bool value) { m_answers.push_back(value); }
     QStringList calls;
+    // Called with each call as it is recorded, while the program waits for the answer.
+    std::function<void(const QString& call)> onCall;
 
 private:
     void record(const char* kind, const QString& text);

@@ -59,11 +59,7 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     m_interpolation->setFocusPolicy(Qt::NoFocus);
     m_interpolation->setMaximumWidth(40);
     m_interpolation->setEnabled(false);
-    connect(m_interpolation, &QPushButton::toggled, this, [this](bool linear) {
-        m_screen.setLinearInterpolation(linear);
-        m_status->setText(linear ? QStringLiteral("Linear interpolation")
-                                 : QStringLiteral("Sine interpolation"));
-    });
+    connect(m_interpolation, &QPushButton::toggled, &m_scope, &ScopeController::setLinearInterpolation);
     auto* horizontalRow = new QHBoxLayout;
     horizontalRow->addWidget(m_horizontal, 1);
     horizontalRow->addWidget(m_interpolation);
@@ -98,9 +94,10 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     });
     connect(&m_scope, &ScopeController::timebaseChanged, this, &MainWindow::syncHorizontalPosition);
     connect(m_horizontal, &QSlider::valueChanged, &m_scope, &ScopeController::setHorizontalPosition);
+    // A caption that names a loaded file goes back to the plain one of its mode.
     connect(&m_scope, &ScopeController::plainCaptionWanted, this, [this] {
-        if (!windowTitle().contains(QLatin1String("Tarv"))) return;
-        setWindowTitle(QStringLiteral("Tarvik"));
+        setWindowTitle(windowTitle().contains(QLatin1String("Tarv")) ? QStringLiteral("Tarvik")
+                                                                     : QStringLiteral("Spectrum Analyzer"));
     });
     syncHorizontalPosition();
 
