@@ -12,6 +12,19 @@ ColorTable colorTableFrom(const ColorOptions& options) {
     return table;
 }
 
+PersistenceSettings persistenceFrom(const PersistenceOptions& o) {
+    PersistenceSettings s;
+    s.normal = o.normal;
+    s.graded = o.intensityGrading;
+    s.variable = o.variable;
+    s.acquisitions = o.numberOfAcquisitions;
+    s.low = o.lowColor;
+    s.high = o.highColor;
+    s.variableDuration = o.duration;
+    s.gradedDuration = o.duration2;
+    return s;
+}
+
 } // namespace
 
 void AppController::applyConfiguration() {
@@ -21,6 +34,8 @@ void AppController::applyConfiguration() {
     m_scope.setSampleRateShown(c.menu.rateOn);
     m_scope.setEtsNoticeNever(c.menu.noNote);
     m_scope.setReadoutsShown(c.menu.rmsOn, c.menu.dBmOn);
+    m_scope.restorePersistenceMode(persistenceFrom(c.persistence));
+    if (m_history) m_history->setShowHint(c.menu.showHistoryHint);
     if (m_calibrator) {
         m_calibrator->firstRunPending = c.menu.hwDialog;
         m_calibrator->extendCalTime = c.hardware.extendCalTime;
@@ -32,6 +47,10 @@ void AppController::applyConfiguration() {
     }
 }
 
+void AppController::applyDeferredConfiguration() {
+    m_scope.restorePersistenceOptions(persistenceFrom(m_config.persistence));
+}
+
 void AppController::collectConfiguration() {
     Configuration& c = m_config;
     const ScopeState& s = m_scope.state();
@@ -41,6 +60,16 @@ void AppController::collectConfiguration() {
     c.menu.noNote = s.etsNoticeNever;
     c.menu.rmsOn = s.rmsShown;
     c.menu.dBmOn = s.dBmShown;
+    const PersistenceSettings p = m_scope.persistenceSettings();
+    c.persistence.normal = p.normal;
+    c.persistence.intensityGrading = p.graded;
+    c.persistence.variable = p.variable;
+    c.persistence.numberOfAcquisitions = p.acquisitions;
+    c.persistence.lowColor = p.low;
+    c.persistence.highColor = p.high;
+    c.persistence.duration = p.variableDuration;
+    c.persistence.duration2 = p.gradedDuration;
+    if (m_history) c.menu.showHistoryHint = m_history->showHint();
     if (m_calibrator) c.menu.hwDialog = m_calibrator->firstRunPending;
     if (m_screen) {
         c.colors.colors = m_screen->colors().stored;

@@ -60,6 +60,7 @@ void AppController::deferredStartup() {
     if (m_startupDone || m_closed) return;
     m_startupDone = true;
     m_config.readDeferred();
+    applyDeferredConfiguration();
     if (m_calibrationFailed)
         m_prompts.warning(
             QStringLiteral("Previous calibration failed.\rSelect File|Calibrate && Exit and restart the "

@@ -9,6 +9,7 @@
 #include "base/Prompts.h"
 #include "device/CommandSet.h"
 #include "display/ScopeScreen.h"
+#include "display/TraceHistory.h"
 #include "files/Configuration.h"
 #include "scope/Calibrator.h"
 #include "scope/ScopeController.h"
@@ -56,6 +57,8 @@ public:
     void setCalibrator(Calibrator* calibrator);
     // The screen, whose options and colours the configuration keeps.
     void setScreen(ScopeScreen* screen) { m_screen = screen; }
+    // The trace history, whose hint the configuration keeps.
+    void setHistory(TraceHistory* history) { m_history = history; }
     const Configuration& configuration() const { return m_config; }
 
     // "Restore Default Settings && Exit": closes the program and deletes the configuration
@@ -94,14 +97,16 @@ private:
     void stopAcquisition();
     void onDeviceLost();
     void calibrationPrompt();
-    void applyConfiguration();   // the configuration's options onto the oscilloscope and the screen
-    void collectConfiguration(); // and back, before writing
+    void applyConfiguration();         // the configuration's options onto the oscilloscope and the screen
+    void applyDeferredConfiguration(); // what the deferred start-up step reads
+    void collectConfiguration();       // and back, before writing
 
     Clock& m_clock;
     Prompts& m_prompts;
     ScopeController& m_scope;
     Calibrator* m_calibrator = nullptr;
     ScopeScreen* m_screen = nullptr;
+    TraceHistory* m_history = nullptr;
     bool m_restoreDefaults = false;
     bool m_mainGeometryKnown = true;
     CommandSet& m_commands;

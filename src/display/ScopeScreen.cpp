@@ -341,6 +341,14 @@ void ScopeScreen::piirrot() {
     emitChanged();
 }
 
+void ScopeScreen::redrawTraces() {
+    // A suppressed trace is not on the screen: erasing and drawing it again would enter the
+    // same frame into the persistence picture twice.
+    if (pixelPersistence()) return;
+    poisto();
+    piirrot();
+}
+
 void ScopeScreen::piirra(int channel) {
     Figure& trace = m_trace[channel];
     buildTrace(channel, trace.points);

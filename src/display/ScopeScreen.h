@@ -48,6 +48,7 @@ public:
     void putsataanko() override;
     void poisto() override;
     void piirrot() override;
+    void redrawTraces() override;
     void updateLabels() override;
     void updateZeroMarker(int channel) override;
     void updateTriggerMarkers() override;

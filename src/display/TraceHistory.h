@@ -33,10 +33,11 @@ public:
     void enable();
 
     // ---- the user's ----
-    void ScrollBar1Change(int position); // the slider moved: show that frame
-    void ClearHistory1Click();           // "Clear History"
-    void ShowHint1Click();               // "Show Hint"
-    void setShowHint(bool on);           // the stored "ShowHistoryHint"
+    void ScrollBar1Change(int position);         // the slider moved: show that frame
+    void ClearHistory1Click();                   // "Clear History"
+    void ShowHint1Click();                       // "Show Hint"
+    void HistoryClick() { emit slidersShown(); } // a "History" panel: every window shows its slider
+    void setShowHint(bool on);                   // the stored "ShowHistoryHint"
 
     int position() const { return m_position; }
     bool sliderEnabled() const { return m_sliderEnabled; }
@@ -57,6 +58,7 @@ signals:
     void positionChanged(int position); // every slider shows this position
     void sliderEnabledChanged(bool enabled);
     void showHintChanged(bool shown);
+    void slidersShown();
 
 private:
     void setSliders(int position); // moved by the program: no frame is selected

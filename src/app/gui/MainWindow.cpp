@@ -9,6 +9,8 @@
 #include "app/gui/Dialogs.h"
 #include "app/gui/QtPrompts.h"
 #include "display/ScopeScreen.h"
+#include "display/gui/HistoryBar.h"
+#include "display/gui/PersistenceControls.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/gui/PrintPreview.h"
 #include "scope/Calibrator.h"
@@ -61,6 +63,7 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     m_interpolation->setEnabled(false);
     connect(m_interpolation, &QPushButton::toggled, &m_scope, &ScopeController::setLinearInterpolation);
     auto* horizontalRow = new QHBoxLayout;
+    m_horizontalRow = horizontalRow;
     horizontalRow->addWidget(m_horizontal, 1);
     horizontalRow->addWidget(m_interpolation);
     left->addLayout(horizontalRow);
@@ -170,6 +173,7 @@ void MainWindow::buildMenus() {
     connect(noise, &QAction::toggled, &m_scope, &ScopeController::setNoiseReject);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    m_viewMenu = view;
     auto addCheck = [view](const QString& caption, bool checked, auto&& onToggled) {
         QAction* a = view->addAction(caption);
         a->setCheckable(true);
@@ -283,6 +287,16 @@ void MainWindow::attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer) {
         windows->setEnabled(m_scope.state().spectrumOn);
         averaging->setEnabled(m_scope.state().spectrumOn);
     });
+}
+
+void MainWindow::attachPersistence() {
+    m_persistence =
+        new PersistenceControls(m_scope, this, m_frontPanel->acquisitionRow(), m_viewMenu, m_optionsMenu);
+}
+
+void MainWindow::attachHistory(TraceHistory& history) {
+    m_historyBar = new HistoryBar(history, m_horizontal, centralWidget());
+    m_horizontalRow->insertWidget(1, m_historyBar, 1);
 }
 
 void MainWindow::attachCalibrator(Calibrator& calibrator) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -23,6 +24,10 @@ class ScopeScreen;
 class Calibrator;
 class PrintPreview;
 class SpectrumAnalyzer;
+class FrontPanel;
+class HistoryBar;
+class PersistenceControls;
+class TraceHistory;
 class ScreenWidget;
 
 class MainWindow : public QMainWindow {
@@ -43,6 +48,12 @@ public:
     void attachPrintPreview(PrintPreview& preview);
     // The "Math" menu with the view button, and the "Autoset" buttons with their panel.
     void attachAnalysis(Autoset& autoset);
+    // "Persist", the persistence items and "Persistence Options".
+    void attachPersistence();
+    // The "History" panel and the history slider under the screen.
+    void attachHistory(TraceHistory& history);
+    PersistenceControls* persistenceControls() const { return m_persistence; }
+    HistoryBar* historyBar() const { return m_historyBar; }
 
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window
@@ -71,6 +82,10 @@ private:
     QMenu* m_optionsMenu = nullptr;
     QMenu* m_averageMenu = nullptr;
     FrontPanel* m_frontPanel = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QHBoxLayout* m_horizontalRow = nullptr; // the position control, the history controls, "S/L"
+    PersistenceControls* m_persistence = nullptr;
+    HistoryBar* m_historyBar = nullptr;
     QWidget* m_screenFrame = nullptr;
     ScreenWidget* m_screenWidget = nullptr;
     QLabel* m_progress = nullptr; // "Calibrating - Please wait...", "AUTOSET - Please wait..."

@@ -11,7 +11,7 @@ namespace tarvik {
 
 Program::Program(const CommandLineOptions& options, const QString& configurationPath, SharedBlocks* blocks)
     : m_link(makeTransport(options.device)), m_commands(m_link), m_scope(m_clock, m_prompts, m_commands),
-      m_demo(m_clock, m_scope), m_screen(m_scope), m_calibrator(m_clock, m_prompts, m_scope),
+      m_demo(m_clock, m_scope), m_screen(m_scope), m_history(m_scope), m_calibrator(m_clock, m_prompts, m_scope),
       m_analyzer(m_scope, m_prompts), m_autoset(m_scope), m_parameters(m_scope),
       m_configuration(configurationPath), m_controller(m_clock, m_prompts, m_scope, m_configuration) {
     m_controller.forceDemo = options.device.kind == DeviceChoice::Kind::Demo;
@@ -20,6 +20,7 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_controller.hooks.buildDemoSignals = [this] { m_demo.tee_demo_taulut(); };
     m_controller.setCalibrator(&m_calibrator);
     m_controller.setScreen(&m_screen);
+    m_controller.setHistory(&m_history);
 
     // Creating the main window reads the configuration.
     m_window = std::make_unique<MainWindow>(m_controller, m_scope, m_screen, m_prompts);
@@ -27,6 +28,8 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_window->attachSpectrumAnalyzer(m_analyzer);
     m_window->attachAnalysis(m_autoset);
     m_controller.addActivity({[this] { return m_autoset.running(); }, [this] { m_autoset.abort(); }});
+    m_window->attachPersistence();
+    m_window->attachHistory(m_history);
     auto* parametersWindow = new WaveformParametersWindow(m_parameters, m_window.get());
     QObject::connect(m_window.get(), &MainWindow::waveformParametersClicked, parametersWindow,
                      &WaveformParametersWindow::toggleShown);

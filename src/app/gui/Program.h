@@ -13,6 +13,7 @@
 #include "base/Clock.h"
 #include "device/SharedMemory.h"
 #include "display/ScopeScreen.h"
+#include "display/TraceHistory.h"
 #include "files/Configuration.h"
 #include "scope/Calibrator.h"
 #include "scope/Demo.h"
@@ -39,6 +40,7 @@ public:
     ScopeScreen& screen() { return m_screen; }
     SpectrumAnalyzer& analyzer() { return m_analyzer; }
     Autoset& autoset() { return m_autoset; }
+    TraceHistory& history() { return m_history; }
 
 private:
     void measure(bool parameters); // the measurements of a frame
@@ -51,6 +53,7 @@ private:
     ScopeController m_scope;
     DemoSignals m_demo; // the signals of demo mode
     ScopeScreen m_screen;
+    TraceHistory m_history; // the last 1001 frames shown
     Calibrator m_calibrator;
     SpectrumAnalyzer m_analyzer;
     Autoset m_autoset;

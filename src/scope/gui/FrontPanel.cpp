@@ -87,6 +87,7 @@ FrontPanel::FrontPanel(ScopeController& controller, QWidget* parent)
 QWidget* FrontPanel::buildAcquisition() {
     auto* box = new QWidget(this);
     auto* row = new QHBoxLayout(box);
+    m_acquisitionRow = row;
     row->setContentsMargins(0, 0, 0, 0);
     m_run = toggle(QStringLiteral("Run"), box, 90);
     m_single = toggle(QStringLiteral("Single"), box, 90);

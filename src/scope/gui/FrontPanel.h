@@ -9,6 +9,7 @@
 #include <array>
 
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -25,6 +26,8 @@ public:
     // A control of another part placed under a channel's ranges, or under both channels.
     void addToChannel(int channel, QWidget* widget);
     void addUnderChannels(QWidget* widget);
+    // The row of "Run" and "Single", for the buttons that belong beside them.
+    QBoxLayout* acquisitionRow() const { return m_acquisitionRow; }
 
 private:
     QWidget* buildAcquisition();
@@ -41,6 +44,7 @@ private:
     ScopeController& m_controller;
     QPushButton* m_run = nullptr;
     QPushButton* m_single = nullptr;
+    QBoxLayout* m_acquisitionRow = nullptr;
     struct ChannelControls {
         QWidget* box = nullptr;
         QButtonGroup* ranges = nullptr;
