@@ -1,8 +1,8 @@
 // One frame through the whole program path that runs for every frame: decoding (smoothing,
 // averaging), the measurements of the "Waveform Parameters" window with every box checked and
-// the RMS readout, the spectrum in spectrum mode, publishing into "ShareDSOData", and erasing
-// and drawing both traces on the screen. The frame is a realistic one from the instrument
-// model; the benchmark reports the time per frame and the heap allocations on the path.
+// the RMS readout, the spectrum in spectrum mode, storing into the trace history, publishing
+// into "ShareDSOData", and erasing and drawing both traces on the screen. The frame is a realistic one from
+// the instrument model; the benchmark reports the time per frame and the heap allocations on the path.
 
 #include "analysis/Measurements.h"
 #include "analysis/SpectrumAnalyzer.h"
@@ -10,6 +10,7 @@
 #include "device/SharedMemory.h"
 #include "device/sim/SimulatedTransport.h"
 #include "display/ScopeScreen.h"
+#include "display/TraceHistory.h"
 #include "scope/ScopeRemoteControl.h"
 #include "support/AllocationCounter.h"
 
@@ -81,6 +82,7 @@ struct Pipeline {
     CommandSet commands;
     ScopeController scope{clock, prompts, commands};
     ScopeScreen screen{scope};
+    TraceHistory history{scope}; // every frame is stored
     SpectrumAnalyzer analyzer{scope, prompts};
     WaveformParameters parameters{scope};
     SharedMemoryBlock quorret, dso;
