@@ -13,6 +13,7 @@
 #include "display/TraceHistory.h"
 #include "scope/ScopeRemoteControl.h"
 #include "support/AllocationCounter.h"
+#include "support/QuietPrompts.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -21,19 +22,6 @@
 using namespace tarvik;
 
 namespace {
-
-class QuietPrompts final : public Prompts {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    bool yesNo(const QString&) override { return true; }
-    bool okCancel(const QString&) override { return true; }
-    void noHardwareResponse() override {}
-    bool chooseDemoMode(bool demoNow) override { return demoNow; }
-    EtsNoticeAnswer etsNotice() override { return {}; }
-    void showModal(QDialog&) override {}
-    bool printSetup(QPrinter&) override { return false; }
-};
 
 // Everything a frame passes through, set up as the program sets it up.
 struct Pipeline {
@@ -76,7 +64,7 @@ struct Pipeline {
     }
 
     VirtualClock clock;
-    QuietPrompts prompts;
+    bench::QuietPrompts prompts;
     sim::InstrumentModel model;
     DeviceLink link;
     CommandSet commands;

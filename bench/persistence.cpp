@@ -7,6 +7,7 @@
 #include "device/sim/SimulatedTransport.h"
 #include "display/ScopeScreen.h"
 #include "support/AllocationCounter.h"
+#include "support/QuietPrompts.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -17,17 +18,6 @@
 using namespace tarvik;
 
 namespace {
-
-class QuietPrompts final : public Prompts {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    bool yesNo(const QString&) override { return true; }
-    bool okCancel(const QString&) override { return true; }
-    void noHardwareResponse() override {}
-    bool chooseDemoMode(bool demoNow) override { return demoNow; }
-    EtsNoticeAnswer etsNotice() override { return {}; }
-};
 
 constexpr int kRecords = 16; // noisy frames cycled through
 
@@ -69,7 +59,7 @@ struct Setup {
     }
 
     VirtualClock clock;
-    QuietPrompts prompts;
+    bench::QuietPrompts prompts;
     sim::InstrumentModel model;
     DeviceLink link;
     CommandSet commands;
