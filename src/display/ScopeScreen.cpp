@@ -320,8 +320,8 @@ void ScopeScreen::poisto() {
         }
         erased = true;
     }
-    if (m_math.drawn) { // the math trace has no persistence
-        toggle(m_math);
+    if (m_math.drawn) { // the math trace never enters the persistence picture
+        toggleTrace(m_math, ColorTable::Math1);
         erased = true;
     }
     if (erased) frameLines();
@@ -369,7 +369,7 @@ void ScopeScreen::toggleTrace(Figure& f, ColorTable::Slot colour) {
         toggle(f);
         return;
     }
-    m_canvas.polyline(f.points, m_colors.rgb(colour), f.joined);
+    m_canvas.polyline(f.points, m_colors.rgb(colour), f.joined, f.width);
     f.drawn = !f.drawn;
 }
 
@@ -432,7 +432,7 @@ void ScopeScreen::piirraMath() {
     m_math.joined = m_dotJoin;
     m_math.width = m_controller.state().shownView() == MathView::XY ? 1 : 2;
     m_math.drawn = false;
-    toggle(m_math);
+    toggleTrace(m_math, ColorTable::Math1);
     frameLines();
 }
 

@@ -65,10 +65,11 @@ void XorCanvas::fillRect(int x, int y, int w, int h, QRgb colour) {
     ++m_generation;
 }
 
-void XorCanvas::polyline(std::span<const QPoint> points, QRgb colour, bool joined) {
+void XorCanvas::polyline(std::span<const QPoint> points, QRgb colour, bool joined, int width) {
     if (points.empty()) return;
     auto plot = [&](int x, int y) {
-        if (inside(x, y)) reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = colour | 0xFF000000u;
+        for (int row = y; row < y + std::max(width, 1); ++row)
+            if (inside(x, row)) reinterpret_cast<QRgb*>(m_image.scanLine(row))[x] = colour | 0xFF000000u;
     };
     if (joined) {
         for (std::size_t i = 1; i < points.size(); ++i)

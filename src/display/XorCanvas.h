@@ -34,8 +34,9 @@ public:
     void setPixel(int x, int y, QRgb colour);
     void line(int x0, int y0, int x1, int y1, QRgb colour); // both end points drawn
     void fillRect(int x, int y, int w, int h, QRgb colour);
-    // A polyline (joined when `joined`, single pixels otherwise) in one colour.
-    void polyline(std::span<const QPoint> points, QRgb colour, bool joined = true);
+    // A polyline (joined when `joined`, single pixels otherwise) in one colour; with width 2
+    // every pixel is doubled downwards.
+    void polyline(std::span<const QPoint> points, QRgb colour, bool joined = true, int width = 1);
     // The image was painted directly (through scanLine()).
     void markChanged() { ++m_generation; }
     // Text without smoothing, so that writing it again in the background colour removes it.

@@ -33,6 +33,7 @@ protected:
     QRgb at(int x, int y) const { return screen.canvas().pixel(x, y); }
     QRgb entry(int channel, int k) const { return screen.persistence().table(channel)[k] & 0xFFFFFF; }
     QRgb colour(ColorTable::Slot slot) const { return screen.colors().rgb(slot) & 0xFFFFFF; }
+    const PersistenceState& p() const { return scope.state().persistence; }
     int row(int level) const { return T + 255 - level; }
 
     ScopeScreen screen{scope};
@@ -210,4 +211,27 @@ TEST_F(Persisting, InfiniteModeKeepsEveryTraceUntilReleased) {
     EXPECT_EQ(at(L + 25, row(150)), colour(ColorTable::Ch1));
     frame(60); // inverting again: the old trace goes
     EXPECT_EQ(at(L + 25, row(150)), colour(ColorTable::Background));
+}
+
+TEST_F(Persisting, InfiniteModeKeepsTheXyFigureInItsColourAndThePixelModesAreOffForIt) {
+    auto slope = [&](int offset) {
+        for (int k = 0; k < kChannelPoints; ++k) {
+            scope.records().display[kCh1Base + k] = (k / 16 + offset) % 256;
+            scope.records().display[k] = 255 - (k / 16 + offset) % 256;
+        }
+        scope.SpeedButtonSingleClick(true);
+        clock.advance(ScopeController::kLoopMs);
+    };
+    scope.selectMathView(MathView::XY);
+    slope(0);
+    const std::vector<QPoint> first = screen.mathPoints();
+    ASSERT_FALSE(first.empty());
+    scope.SpeedButton23Click(true);
+    slope(40);
+    int kept = 0;
+    for (const QPoint& p : first) kept += at(p.x(), p.y()) == colour(ColorTable::Math1);
+    EXPECT_EQ(kept, int(first.size()));
+    // The counting modes are not offered while the figure is shown.
+    scope.PersistencewithIntensityGrading1Click();
+    EXPECT_EQ(p().mode, 1);
 }

@@ -11,9 +11,10 @@ namespace tarvik {
 
 Program::Program(const CommandLineOptions& options, const QString& configurationPath, SharedBlocks* blocks)
     : m_link(makeTransport(options.device)), m_commands(m_link), m_scope(m_clock, m_prompts, m_commands),
-      m_demo(m_clock, m_scope), m_screen(m_scope), m_history(m_scope), m_calibrator(m_clock, m_prompts, m_scope),
-      m_analyzer(m_scope, m_prompts), m_autoset(m_scope), m_parameters(m_scope),
-      m_configuration(configurationPath), m_controller(m_clock, m_prompts, m_scope, m_configuration) {
+      m_demo(m_clock, m_scope), m_screen(m_scope), m_history(m_scope),
+      m_calibrator(m_clock, m_prompts, m_scope), m_analyzer(m_scope, m_prompts), m_autoset(m_scope),
+      m_parameters(m_scope), m_configuration(configurationPath),
+      m_controller(m_clock, m_prompts, m_scope, m_configuration) {
     m_controller.forceDemo = options.device.kind == DeviceChoice::Kind::Demo;
     m_scope.setDemoSource(&m_demo);
     m_scope.setView(&m_screen);
