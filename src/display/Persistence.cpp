@@ -114,20 +114,22 @@ void Persistence::drawLegend(QImage& image, int ramp) const {
 template <class Visit>
 void Persistence::walk(const QPoint* points, int count, bool joined, Visit&& visit) const {
     // Points 5 .. P - 6 alone, or the segments between them; each segment from its first
-    // pixel to the one before its last, which is where the next segment starts.
+    // pixel to the one before its last, which is where the next segment starts. Pixels off
+    // the count arrays are skipped; a segment with both ends inside lies inside throughout.
     if (count < 11) return;
+    auto checked = [&](int x, int y) {
+        if (inside(x, y)) visit(x, y);
+    };
     if (!joined) {
-        for (int i = 5; i <= count - 6; ++i) visit(points[i].x(), points[i].y());
+        for (int i = 5; i <= count - 6; ++i) checked(points[i].x(), points[i].y());
         return;
     }
-    for (int i = 5; i <= count - 6; ++i) {
-        int x = points[i].x(), y = points[i].y();
-        const int x1 = points[i + 1].x(), y1 = points[i + 1].y();
+    auto segment = [](int x, int y, int x1, int y1, auto&& plot) {
         const int dx = std::abs(x1 - x), dy = std::abs(y1 - y);
         const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
         int e = dx - dy;
         do {
-            visit(x, y);
+            plot(x, y);
             const int e2 = 2 * e;
             if (e2 > -dy) {
                 e -= dy;
@@ -138,6 +140,13 @@ void Persistence::walk(const QPoint* points, int count, bool joined, Visit&& vis
                 y += sy;
             }
         } while (x != x1 || y != y1);
+    };
+    for (int i = 5; i <= count - 6; ++i) {
+        const int x0 = points[i].x(), y0 = points[i].y(), x1 = points[i + 1].x(), y1 = points[i + 1].y();
+        if (inside(x0, y0) && inside(x1, y1))
+            segment(x0, y0, x1, y1, visit);
+        else
+            segment(x0, y0, x1, y1, checked);
     }
 }
 
@@ -170,7 +179,6 @@ void Persistence::graded(int channel, std::span<const QPoint> points, const Pain
     auto pixel = [&](int x, int y) -> QRgb& { return reinterpret_cast<QRgb*>(bits + y * stride)[x]; };
 
     walk(points.data(), static_cast<int>(points.size()), paint.joined, [&](int x, int y) {
-        if (!inside(x, y)) return;
         std::int32_t& c = hits[countIndex(x, y)];
         pixel(x, y) = colourOf(c);
         ++c;
@@ -180,7 +188,6 @@ void Persistence::graded(int channel, std::span<const QPoint> points, const Pain
     const QPoint* expiring = m_ring[channel].data() + static_cast<std::ptrdiff_t>(index) * kSlotPoints;
     const QRgb background = paint.background | 0xFF000000u, grid = paint.grid | 0xFF000000u;
     walk(expiring, m_ringCount[channel][index], paint.joined, [&](int x, int y) {
-        if (!inside(x, y)) return;
         std::int32_t& c = hits[countIndex(x, y)];
         if (c > 0) --c;
         pixel(x, y) = c > 0 ? colourOf(c) : onGraticule(x, y) ? grid : background;
@@ -200,7 +207,6 @@ void Persistence::variable(int channel, std::span<const QPoint> points, const Pa
         const QRgb colour = table[d - i] | 0xFF000000u;
         const bool oldest = i == 0; // painted over in the stop colour, the graticule restored
         walk(trace, m_ringCount[channel][slot], paint.joined, [&](int x, int y) {
-            if (!inside(x, y)) return;
             reinterpret_cast<QRgb*>(bits + y * stride)[x] = oldest && onGraticule(x, y) ? grid : colour;
         });
     }
