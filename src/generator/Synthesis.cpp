@@ -1,6 +1,7 @@
 #include "generator/Synthesis.h"
 
 #include "base/Numbers.h"
+#include "base/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,24 +47,31 @@ Mapping mappingFor(const ConversionInput& in) {
     }
 }
 
+// The master sample each entry reads in a periodic conversion: round(s) with s advancing by
+// 32000/8192 and wrapping at 32000. The same for every conversion, so computed once.
+const std::array<std::uint16_t, synth::kTableSize>& periodicIndexes() {
+    static const auto indexes = [] {
+        std::array<std::uint16_t, synth::kTableSize> t{};
+        constexpr double step = double(synth::kPeriod) / synth::kEntriesPerPeriod;
+        double s = 0;
+        for (int i = 0; i < synth::kTableSize; ++i) {
+            t[i] = static_cast<std::uint16_t>(roundHalfEven(s));
+            s += step;
+            if (roundHalfEven(s) >= synth::kPeriod) s -= synth::kPeriod;
+        }
+        return t;
+    }();
+    return indexes;
+}
+
 // Walks the source table as `reading` says, calling f(i, H) for entries i = 0..32767.
 template <class F> void readSource(const std::int16_t* source, Reading reading, F&& f) {
     if (reading == Reading::Linear) {
         for (int i = 0; i < synth::kTableSize; ++i) f(i, source[i] / 258.0);
         return;
     }
-    constexpr double step = double(synth::kPeriod) / synth::kEntriesPerPeriod;
-    double s = 0;
-    std::int64_t index = 0; // round(s), always below 32000
-    for (int i = 0; i < synth::kTableSize; ++i) {
-        f(i, source[index] / 258.0);
-        s += step;
-        index = roundHalfEven(s);
-        if (index >= synth::kPeriod) {
-            s -= synth::kPeriod;
-            index = roundHalfEven(s);
-        }
-    }
+    const auto& index = periodicIndexes();
+    for (int i = 0; i < synth::kTableSize; ++i) f(i, source[index[i]] / 258.0);
 }
 
 void convertTriangle(const std::int16_t* source, Reading reading, double q, double k, CodeTable* preview,
@@ -214,6 +222,7 @@ double levelCorrection(int range, double valueKHz, double previous) {
 
 void convert(const std::int16_t* source, Reading reading, const ConversionInput& in, CodeTable* preview,
              CodeTable* device) {
+    clearUpperVectorState();
     const double k = in.k;
     const double q = in.amplitude / 10 * k; // preview scale
     const Mapping mapping = mappingFor(in);
@@ -308,6 +317,7 @@ void WaveTables::skew_count(int duty) {
 }
 
 void WaveTables::sinxx_count() {
+    clearUpperVectorState();
     for (int i = 0; i <= synth::kPeriod; ++i) {
         const int x = i < 16000 ? i - 16000 : i - 15999; // 0 is skipped
         m_master[i] = static_cast<std::int16_t>(-roundHalfEven(
@@ -317,6 +327,7 @@ void WaveTables::sinxx_count() {
 }
 
 void WaveTables::noise_count() {
+    clearUpperVectorState();
     auto uniform = [this] { return 2 * (static_cast<double>(m_random() >> 11) * 0x1p-53) - 1; };
     for (int n = 0; n < synth::kMasterSize / 2; ++n) {
         double u, v, s;
@@ -345,6 +356,7 @@ void WaveTables::dcp_count() {
 }
 
 void WaveTables::sweep_count(double start, double stop) {
+    clearUpperVectorState();
     const double m = std::min(start, stop) / 2;
     const double f0 = start / m, f1 = stop / m;
     const double g = (f1 - f0) / 65534;
