@@ -129,6 +129,7 @@ void AppController::hardwareSetup() {
     m_config.hardware.demoMode = demo; // the user's choice is kept for the next start
     if (demo) {
         call(hooks.buildDemoSignals);
+        call(hooks.hardwareSelected);
         m_prompts.information(kDemoChosen);
         return;
     }
@@ -136,9 +137,11 @@ void AppController::hardwareSetup() {
     if (m_link.noHardwareResponse()) {
         m_prompts.noHardwareResponse();
         enterDemoMode(kDemoNoHardware);
+        call(hooks.hardwareSelected);
         return;
     }
     m_lossReported = false;
+    call(hooks.hardwareSelected);
     calibrationPrompt();
     applyDefaults();
 }
@@ -173,6 +176,7 @@ void AppController::FormClose() {
     m_closed = true;
     if (m_startupTimer) m_startupTimer->stop();
     if (m_closeRetryTimer) m_closeRetryTimer->stop();
+    call(hooks.generatorClose);
     if (m_link.deviceOpened()) call(hooks.beforePowerOff);
     m_commands.powerOff();
     collectConfiguration();

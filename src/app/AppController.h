@@ -34,7 +34,9 @@ public:
     struct Hooks {
         std::function<void()> buildDemoSignals;  // demo mode entered: build the demo signals
         std::function<void()> recallSettings;    // the settings file or the last settings
-        std::function<void()> generatorOff;      // the generator's off state
+        std::function<void()> generatorOff;      // the generator's off state after recall
+        std::function<void()> hardwareSelected;  // "Hardware Setup..." decided: hardware or demo mode
+        std::function<void()> generatorClose;    // the generator's off state as the program closes
         std::function<void()> calibrationPrompt; // first-run calibration question
         std::function<void()> beforePowerOff;    // last words to the instrument at close
     };

@@ -72,6 +72,7 @@ GeneratorDisplays GeneratorController::displays() const {
     const bool dc = s.kind == WaveKind::DC;
     d.amplitude = formatFixed(dc || s.peakOffset ? s.amplitude / 2 : s.amplitude, 2);
     d.amplitudeUnit = dc ? QStringLiteral("Vp") : QStringLiteral("Vpp");
+    d.amplitudeEditable = !dc && !s.peakOffset;
     d.rms = formatFixed(s.amplitude / (2 * std::numbers::sqrt2), 3);
     const double offset = s.autoOffset ? s.amplitude / 2 : std::min((s.offsetCode * 5 - 635) / 127.0, 5.0);
     d.offset = formatFixed(offset, 2);

@@ -75,6 +75,7 @@ struct GeneratorDisplays {
     bool frequencyEditable;    // not for Noise and Sweep
     QString amplitude;         // volts
     QString amplitudeUnit;     // "Vpp", or "Vp" for DC
+    bool amplitudeEditable;    // not for DC nor in Peak Offset mode
     QString rms;               // volts
     QString offset;            // volts
     bool rmsShown;             // only for Sine

@@ -46,6 +46,15 @@ public:
         config = std::make_unique<Configuration>(configPath());
         controller = std::make_unique<AppController>(clock, prompts, *scope, *config);
         controller->hooks.buildDemoSignals = [this] { hookCalls << "demo"; };
+        // The generator's hooks, with the number of reports sent before each.
+        auto record = [this](const char* name) {
+            return
+                [this, name] { hookCalls << QStringLiteral("%1@%2").arg(name).arg(model.received().size()); };
+        };
+        controller->hooks.recallSettings = record("recall");
+        controller->hooks.generatorOff = record("generatorOff");
+        controller->hooks.hardwareSelected = record("hardwareSelected");
+        controller->hooks.generatorClose = record("generatorClose");
         calibrator = std::make_unique<Calibrator>(clock, prompts, *scope);
         controller->setCalibrator(calibrator.get());
         controller->readConfiguration();
@@ -103,6 +112,8 @@ TEST(Startup, InstrumentPresentGetsDefaultsTriggerResetAndFirmwareQuery) {
     EXPECT_EQ(p.prompts.calls, QStringList{"okCancel: " + kCalibrationQuestion});
     EXPECT_FALSE(p.link->demoMode());
     EXPECT_EQ(p.codesSent(), (std::vector<int>{14, 14, 14, 14, 14, 14, 14, 15}));
+    // The generator's off state after the recall, before the firmware query.
+    EXPECT_EQ(p.hookCalls, (QStringList{"recall@7", "generatorOff@7"}));
     EXPECT_EQ(p.controller->firmwareCaption(), QStringLiteral("Firmware version 1.04"));
     EXPECT_EQ(caption.count(), 1);
     EXPECT_EQ(p.iniValue("Status", "Running"), QStringLiteral("1")); // written at once
@@ -203,6 +214,8 @@ TEST(Shutdown, PowerOffOnceThenTheConfigurationIsWritten) {
     p.controller->FormClose();
     p.controller->FormClose();
     EXPECT_EQ(p.codesSent(), std::vector<int>{20});
+    EXPECT_EQ(p.hookCalls.filter(QStringLiteral("generatorClose")),
+              QStringList{"generatorClose@0"}); // before it
     EXPECT_EQ(p.iniValue("Status", "Running"), QStringLiteral("0"));
     EXPECT_FALSE(p.link->deviceOpened());
 }
@@ -255,6 +268,7 @@ TEST(HardwareSetup, ChoosingTheInstrumentOpensItAndSendsTheStartupSettings) {
     EXPECT_FALSE(p.link->demoMode());
     EXPECT_TRUE(p.link->deviceOpened());
     EXPECT_EQ(p.codesSent(), (std::vector<int>{14, 14, 14, 14, 14, 14, 14}));
+    EXPECT_EQ(p.hookCalls.filter(QStringLiteral("hardwareSelected")), QStringList{"hardwareSelected@0"});
     p.controller->FormClose();
     EXPECT_EQ(p.iniValue("Hardware", "DemoMode"), QStringLiteral("0"));
 }
@@ -290,6 +304,8 @@ TEST(HardwareSetup, ChoosingTheInstrumentWithoutOneFallsBackToDemo) {
     EXPECT_EQ(p.prompts.calls,
               (QStringList{"chooseDemoMode: demo",
                            "information: Software runs now in demo mode.\rClick 'Run' to start the demo."}));
+    // Both ways into demo mode tell the generator.
+    EXPECT_EQ(p.hookCalls.filter(QStringLiteral("hardwareSelected")).size(), 2);
 }
 
 TEST(DeviceLoss, NoHardwareResponseIsShownOnceFromTheEventLoop) {

@@ -8,8 +8,10 @@
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -127,4 +129,35 @@ TEST(MainWindow, RunGivesBackThePlainCaptionOfItsMode) {
         EXPECT_EQ(program.window().windowTitle(), QString::fromLatin1(plain));
         QTest::mouseClick(run, Qt::LeftButton); // up
     }
+}
+
+TEST(MainWindow, TheGeneratorIsThereButNotShown) {
+    test::DemoProgram demo;
+    Program& program = demo.program;
+    MainWindow& window = program.window();
+    auto* panel = window.findChild<QWidget*>(QStringLiteral("generatorPanel"));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isHidden());
+    for (const char* menu : {"generatorOptionsMenu", "generatorToolsMenu"})
+        EXPECT_FALSE(window.findChild<QMenu*>(QString::fromLatin1(menu))->menuAction()->isVisible()) << menu;
+    EXPECT_FALSE(window.findChild<QAction*>(QStringLiteral("generatorHelpAction"))->isVisible());
+
+    // The hidden controls are connected: "Sine" selects it, "More.." opens the dialog.
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("sineButton")), Qt::LeftButton);
+    EXPECT_TRUE(program.generator().state().isDown(WaveKind::Sine));
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("moreButton")), Qt::LeftButton);
+    EXPECT_TRUE(window.findChild<QDialog*>(QStringLiteral("moreWaveformsDialog"))->isVisible());
+
+    // The hidden "Function Generator" mode button shows the engine window; the mode stays.
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("generatorButton"));
+    EXPECT_TRUE(button->isHidden());
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* engine = window.findChild<QWidget*>(QStringLiteral("generatorWindow"));
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(engine->isVisible());
+    EXPECT_EQ(engine->windowTitle(), QStringLiteral("Function Generator"));
+    EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("oscilloscopeButton"))->isChecked());
+    engine->close(); // only hides it
+    EXPECT_FALSE(engine->isVisible());
+    EXPECT_TRUE(program.generator().state().isDown(WaveKind::Sine));
 }

@@ -35,8 +35,8 @@ protected:
 TEST_F(RemoteRun, RunAndReadAFrameExactlyAsTheInstrumentSentIt) {
     startSim();
     startProgram(QStringLiteral("socket:") + socket);
-    // Start-up is done when the firmware query (the eighth report) has gone out.
-    ASSERT_TRUE(waitUntil([&] { return lines(log).size() >= 8; })) << programOutput().toStdString();
+    // Start-up is done when the firmware query (the nineteenth report) has gone out.
+    ASSERT_TRUE(waitUntil([&] { return lines(log).size() >= 19; })) << programOutput().toStdString();
     for (const char* base : {"QuorretData", "ShareDSOData", "FerrowData"}) EXPECT_TRUE(blockExists(base));
 
     Result status = remote({QStringLiteral("status")});

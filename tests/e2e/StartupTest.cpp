@@ -29,30 +29,40 @@ class ProgramRun : public tarvik::test::ProgramFixture {};
 
 } // namespace
 
+// The generator's off state: a flat table, the parameter report with A..D = 128, 0, 7, 0, and
+// the update.
+QList<QByteArray> generatorOffState() {
+    QList<QByteArray> r{hexReport({4})};
+    for (int i = 0; i < 8; ++i) r << QByteArray(64, char(128)).toHex(' ');
+    return r << hexReport({14, 5, 4, 128, 0, 7, 0}) << hexReport({6});
+}
+
 TEST_F(ProgramRun, StartupReportsAndPowerOffAgainstTheVirtualInstrument) {
     writeIni("[Menu]\r\nHWdialog=0\r\n");
     startSim();
     startProgram(QStringLiteral("socket:") + socket);
-    ASSERT_TRUE(waitUntil([&] { return reports(log).size() >= 8; })) << programOutput().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return reports(log).size() >= 19; })) << programOutput().toStdString();
     QThread::msleep(200); // nothing else is sent once start-up is done
     const QByteArray defaults = hexReport({14, 5, 5, 127, 127, 127, 9, 0, 0, 0, 0, 0});
-    const QList<QByteArray> expected = {
-        defaults,
-        defaults,
-        defaults, // "2V", "2V", "1ms"
-        hexReport({14, 5, 5, 127, 127, 127, 9, 1, 1, 1, 0, 0}),
-        hexReport({14, 5, 5, 127, 127, 127, 9, 0, 0, 0, 0, 0}),
-        hexReport({14, 5, 5, 127, 127, 127, 9, 0, 0, 0, 1, 1}),
-        hexReport({14, 5, 5, 127, 127, 127, 9, 0, 0, 0, 0, 0}),
-        hexReport({15}),
-    };
+    const QList<QByteArray> expected =
+        QList<QByteArray>{
+            defaults,
+            defaults,
+            defaults, // "2V", "2V", "1ms"
+            hexReport({14, 5, 5, 127, 127, 127, 9, 1, 1, 1, 0, 0}),
+            hexReport({14, 5, 5, 127, 127, 127, 9, 0, 0, 0, 0, 0}),
+            hexReport({14, 5, 5, 127, 127, 127, 9, 0, 0, 0, 1, 1}),
+            hexReport({14, 5, 5, 127, 127, 127, 9, 0, 0, 0, 0, 0}),
+        } +
+        generatorOffState() + QList<QByteArray>{hexReport({15})};
     EXPECT_EQ(reports(log), expected);
     EXPECT_TRUE(readAll(iniPath()).contains("Running=1"));
 
+    // Closing sends the generator's off state, then the power-off.
     stopProgram();
     const QList<QByteArray> all = reports(log);
-    ASSERT_EQ(all.size(), 9);
-    EXPECT_EQ(all.last(), hexReport({20}));
+    ASSERT_EQ(all.size(), 19 + 12);
+    EXPECT_EQ(all.mid(19), generatorOffState() << hexReport({20}));
     const QByteArray ini = readAll(iniPath());
     EXPECT_TRUE(ini.contains("Running=0\r\n")) << ini.toStdString();
     EXPECT_TRUE(ini.contains("HWdialog=0\r\n"));

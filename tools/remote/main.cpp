@@ -3,7 +3,9 @@
 // code) and waits until Tarvik has taken it; it never waits without a time-out.
 
 #include "FrameCommand.h"
+#include "base/Numbers.h"
 #include "device/SharedMemory.h"
+#include "generator/GeneratorRemoteControl.h"
 #include "scope/FrontEnd.h"
 #include "scope/ScopeRemoteControl.h"
 #include "scope/Timebase.h"
@@ -52,6 +54,13 @@ const char* const kUsage =
     "                          codes 0..255 and the scales instead; --count N: N frames\n"
     "                          in a row, each with its number; --output FILE: write\n"
     "                          FILE (replaced only once every frame is in)\n"
+    "  generator sine|square|triangle HZ VPP [OFFSET_V]\n"
+    "                          the function generator's waveform (VPP 0.2..8, OFFSET -5..5)\n"
+    "  generator sweep START STOP SECONDS [VPP [OFFSET_V]]\n"
+    "                          a sine swept from START to STOP hertz\n"
+    "  generator change HZ VPP [OFFSET_V]\n"
+    "                          frequency, amplitude and offset of the waveform playing\n"
+    "  generator off           the generator's output off\n"
     "\n"
     "--timeout MS  how long to wait for Tarvik (default 2000 ms; for each frame 30000 ms).\n"
     "TARVIK_SHM_PREFIX selects the blocks of a Tarvik started with the same prefix.\n"
@@ -236,6 +245,77 @@ std::optional<std::pair<int, int>> commandFor(const QStringList& a) {
     usage("unknown command \"" + a.value(0).toStdString() + "\"");
 }
 
+// "generator ...": the values into "FerrowData", the waveform slot last, then two of
+// Tarvik's polls, the second of which has surely read them.
+int runGenerator(const QStringList& a, int timeoutMs) {
+    const QString what = a.value(1).toLower();
+    auto number = [&](int i, const char* name, double limit) {
+        const auto v = parseNumber(a.value(i));
+        if (!v) usage(std::string("not a number for ") + name + ": \"" + a.value(i).toStdString() + "\"");
+        if (std::abs(*v) > limit) usage(std::string(name) + " is out of range");
+        return static_cast<std::int32_t>(roundHalfEven(*v * 1000)); // milli-units
+    };
+    auto arguments = [&](int least, int most) {
+        if (a.size() < 2 + least || a.size() > 2 + most)
+            usage("\"generator " + what.toStdString() + "\" takes " + std::to_string(least) +
+                  (least == most ? "" : ".." + std::to_string(most)) + " argument(s)");
+    };
+    struct Write {
+        int slot;
+        std::int32_t value;
+    };
+    std::vector<Write> writes;
+    int waveform = -1;
+    if (what == QLatin1String("off")) {
+        arguments(0, 0);
+    } else if (what == QLatin1String("sweep")) {
+        arguments(3, 5);
+        writes = {{ferrow::kFrequency, number(2, "START", 2e6)},
+                  {ferrow::kSweepStop, number(3, "STOP", 2e6)},
+                  {ferrow::kSweepTime, number(4, "SECONDS", 2e6)}};
+        if (a.size() > 5) writes.push_back({ferrow::kAmplitude, number(5, "VPP", 1e6)});
+        if (a.size() > 6) writes.push_back({ferrow::kOffset, number(6, "OFFSET_V", 1e6)});
+        waveform = ferrow::Sweep;
+    } else {
+        const QStringList kinds{QStringLiteral("change"), QStringLiteral("sine"), QStringLiteral("square"),
+                                QStringLiteral("triangle")};
+        waveform = static_cast<int>(kinds.indexOf(what));
+        if (waveform < 0) usage("generator sine, square, triangle, sweep, change or off");
+        arguments(2, 3);
+        writes = {{ferrow::kFrequency, number(2, "HZ", 2e6)},
+                  {ferrow::kAmplitude, number(3, "VPP", 1e6)},
+                  {ferrow::kOffset, a.size() > 4 ? number(4, "OFFSET_V", 1e6) : 0}};
+    }
+
+    SharedMemoryBlock f = openBlock(SharedBlocks::kFerrowName, SharedBlocks::kFerrowSize);
+    auto polls = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            f.setSlot(ferrow::kAlive, 0);
+            if (!waitFor([&] { return f.slot(ferrow::kAlive) == ferrow::kAliveValue; }, timeoutMs))
+                fail(1, "Tarvik is not reading its generator block (no poll within " +
+                            std::to_string(timeoutMs) + " ms). Is Tarvik running?");
+        }
+    };
+    polls(1); // alive
+    if (waveform < 0) {
+        // Switching off acts on a change of slot 10 to 223 while slot 1 holds a waveform; a
+        // 221 first (which the poll that first reads it ignores) makes sure it is a change.
+        f.setSlot(ferrow::kCommand, ferrow::kSkip);
+        if (f.slot(ferrow::kWaveform) == ferrow::Change) f.setSlot(ferrow::kWaveform, ferrow::Sine);
+        polls(2);
+        f.setSlot(ferrow::kCommand, ferrow::kSwitchOff);
+        polls(2);
+        return 0;
+    }
+    for (const Write& w : writes) f.setSlot(w.slot, w.value);
+    // While slot 10 reads 223 no values are taken: it is cleared after the waveform.
+    const bool switchedOff = f.slot(ferrow::kCommand) == ferrow::kSwitchOff;
+    f.setSlot(ferrow::kWaveform, waveform);
+    if (switchedOff && waveform != ferrow::Change) f.setSlot(ferrow::kCommand, 0);
+    polls(2);
+    return 0;
+}
+
 int run(QStringList args) {
     std::optional<int> timeout;
     remote::FrameOptions frameOptions;
@@ -258,6 +338,7 @@ int run(QStringList args) {
     const QString verb = args[0].toLower();
     if (frameOptions.given && verb != QLatin1String("frame"))
         usage("--csv, --raw, --count and --output belong to frame");
+    if (verb == QLatin1String("generator")) return runGenerator(args, timeout.value_or(kCommandTimeoutMs));
     const auto command = commandFor(args);
     if (verb == QLatin1String("status") || verb == QLatin1String("frame")) {
         if (args.size() != 1) usage("\"" + verb.toStdString() + "\" takes no arguments but its options");

@@ -13,6 +13,10 @@
 #include "display/gui/PersistenceControls.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/gui/PrintPreview.h"
+#include "generator/gui/GeneratorMenus.h"
+#include "generator/gui/GeneratorPanel.h"
+#include "generator/gui/GeneratorWindow.h"
+#include "generator/gui/MoreWaveformsDialog.h"
 #include "scope/Calibrator.h"
 #include "scope/ScopeController.h"
 #include "scope/gui/FrontPanel.h"
@@ -79,6 +83,7 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     left->addStretch(1);
     columns->addLayout(left);
     auto* right = new QVBoxLayout;
+    m_rightColumn = right;
     right->addWidget(buildModeButtons());
     right->addWidget(frontPanel);
     right->addStretch(1);
@@ -250,6 +255,7 @@ void MainWindow::buildMenus() {
         average->setEnabled(!m_scope.state().spectrumOn); // waveform averaging only
     });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    m_helpMenu = help;
     help->addAction(QStringLiteral("About..."), m_about, &QDialog::exec);
 }
 
@@ -297,6 +303,21 @@ void MainWindow::attachPersistence() {
 void MainWindow::attachHistory(TraceHistory& history) {
     m_historyBar = new HistoryBar(history, m_horizontal, centralWidget());
     m_horizontalRow->insertWidget(1, m_historyBar, 1);
+}
+
+void MainWindow::attachGenerator(GeneratorController& generator) {
+    auto* panel = new GeneratorPanel(generator, centralWidget());
+    panel->setVisible(false);
+    m_rightColumn->insertWidget(m_rightColumn->count() - 1, panel); // above the stretch
+    new MoreWaveformsDialog(generator, this);
+    auto* engine = new GeneratorWindow(generator, this);
+    addGeneratorMenus(menuBar(), m_helpMenu, generator, m_prompts);
+    QAbstractButton* button = findChild<QPushButton*>(QStringLiteral("generatorButton"));
+    button->setEnabled(true);
+    connect(button, &QAbstractButton::clicked, this, [this, engine] {
+        engine->showGenerator();
+        m_modes->buttons()[m_scope.state().spectrumOn ? 1 : 0]->setChecked(true); // the mode stays
+    });
 }
 
 void MainWindow::attachCalibrator(Calibrator& calibrator) {

@@ -11,6 +11,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace tarvik {
 
@@ -28,6 +29,7 @@ class FrontPanel;
 class HistoryBar;
 class PersistenceControls;
 class TraceHistory;
+class GeneratorController;
 class ScreenWidget;
 
 class MainWindow : public QMainWindow {
@@ -54,6 +56,9 @@ public:
     void attachHistory(TraceHistory& history);
     PersistenceControls* persistenceControls() const { return m_persistence; }
     HistoryBar* historyBar() const { return m_historyBar; }
+    // The generator's panel, "More Waveforms", its engine window and menus, all present but
+    // not shown, and the hidden "Function Generator" mode button.
+    void attachGenerator(GeneratorController& generator);
 
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window
@@ -86,6 +91,8 @@ private:
     QHBoxLayout* m_horizontalRow = nullptr; // the position control, the history controls, "S/L"
     PersistenceControls* m_persistence = nullptr;
     HistoryBar* m_historyBar = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QVBoxLayout* m_rightColumn = nullptr;
     QWidget* m_screenFrame = nullptr;
     ScreenWidget* m_screenWidget = nullptr;
     QLabel* m_progress = nullptr; // "Calibrating - Please wait...", "AUTOSET - Please wait..."

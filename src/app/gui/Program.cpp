@@ -7,6 +7,8 @@
 #include "files/Folders.h"
 #include "files/gui/PrintPreview.h"
 
+#include <QDateTime>
+
 namespace tarvik {
 
 Program::Program(const CommandLineOptions& options, const QString& configurationPath, SharedBlocks* blocks)
@@ -14,7 +16,9 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
       m_demo(m_clock, m_scope), m_screen(m_scope), m_history(m_scope),
       m_calibrator(m_clock, m_prompts, m_scope), m_analyzer(m_scope, m_prompts), m_autoset(m_scope),
       m_parameters(m_scope), m_configuration(configurationPath),
-      m_controller(m_clock, m_prompts, m_scope, m_configuration) {
+      m_controller(m_clock, m_prompts, m_scope, m_configuration),
+      m_generator(m_clock, m_prompts, m_commands,
+                  static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())) {
     m_controller.forceDemo = options.device.kind == DeviceChoice::Kind::Demo;
     m_scope.setDemoSource(&m_demo);
     m_scope.setView(&m_screen);
@@ -31,6 +35,10 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_controller.addActivity({[this] { return m_autoset.running(); }, [this] { m_autoset.abort(); }});
     m_window->attachPersistence();
     m_window->attachHistory(m_history);
+    m_window->attachGenerator(m_generator);
+    m_controller.hooks.generatorOff = [this] { m_generator.startupOff(m_link.demoMode()); };
+    m_controller.hooks.hardwareSelected = [this] { m_generator.hardwareSelected(m_link.demoMode()); };
+    m_controller.hooks.generatorClose = [this] { m_generator.closeOff(); };
     auto* parametersWindow = new WaveformParametersWindow(m_parameters, m_window.get());
     QObject::connect(m_window.get(), &MainWindow::waveformParametersClicked, parametersWindow,
                      &WaveformParametersWindow::toggleShown);
@@ -59,6 +67,8 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
         m_ioWindow = std::make_unique<RemoteControlWindow>(m_scope, blocks->quorret, blocks->dso, m_clock);
         QObject::connect(&m_ioWindow->service(), &ScopeRemoteControl::showRequested, m_window.get(),
                          &MainWindow::showOscilloscope);
+        m_generatorRemote = std::make_unique<GeneratorRemoteControl>(m_generator, blocks->ferrow, m_clock);
+        m_generatorRemote->start();
     }
 }
 

@@ -15,6 +15,8 @@
 #include "display/ScopeScreen.h"
 #include "display/TraceHistory.h"
 #include "files/Configuration.h"
+#include "generator/GeneratorController.h"
+#include "generator/GeneratorRemoteControl.h"
 #include "scope/Calibrator.h"
 #include "scope/Demo.h"
 #include "scope/ScopeController.h"
@@ -41,6 +43,7 @@ public:
     SpectrumAnalyzer& analyzer() { return m_analyzer; }
     Autoset& autoset() { return m_autoset; }
     TraceHistory& history() { return m_history; }
+    GeneratorController& generator() { return m_generator; }
 
 private:
     void measure(bool parameters); // the measurements of a frame
@@ -60,6 +63,8 @@ private:
     WaveformParameters m_parameters; // outlives its window, which the main window owns
     Configuration m_configuration;
     AppController m_controller;
+    GeneratorController m_generator;                           // the engine of the generator window
+    std::unique_ptr<GeneratorRemoteControl> m_generatorRemote; // "FerrowData", polled from creation
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<RemoteControlWindow> m_ioWindow; // the hidden I/O window of the remote control
 };
