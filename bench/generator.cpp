@@ -6,6 +6,7 @@
 #include "device/CommandSet.h"
 #include "generator/GeneratorController.h"
 #include "support/AllocationCounter.h"
+#include "support/QuietPrompts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,17 +30,6 @@ private:
     bool m_open = false;
 };
 
-class QuietPrompts final : public Prompts {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    bool yesNo(const QString&) override { return true; }
-    bool okCancel(const QString&) override { return true; }
-    void noHardwareResponse() override {}
-    bool chooseDemoMode(bool demoNow) override { return demoNow; }
-    EtsNoticeAnswer etsNotice() override { return {}; }
-};
-
 // The generator as the program sets it up, with the instrument open.
 struct Engine {
     Engine()
@@ -48,7 +38,7 @@ struct Engine {
         generator.startupOff(false);
     }
     VirtualClock clock;
-    QuietPrompts prompts;
+    bench::QuietPrompts prompts;
     DeviceLink link;
     CommandSet commands;
     GeneratorController generator;
