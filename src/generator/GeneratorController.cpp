@@ -187,7 +187,7 @@ void GeneratorController::setRange(int index, bool sine) {
     v = std::clamp(v, s.rangeLow, s.rangeHigh);
     // A slider at either end stays there when the value is a whole multiple of the low limit.
     const double ratio = v / s.rangeLow;
-    if (std::fabs(ratio - std::round(ratio)) <= (index == 8 ? 2e-6 : 1e-6)) {
+    if (std::fabs(ratio - static_cast<double>(roundHalfEven(ratio))) <= (index == 8 ? 2e-6 : 1e-6)) {
         if (s.frequencySlider == 90) v = s.rangeHigh;
         if (s.frequencySlider == 0) v = s.rangeLow;
     }
