@@ -12,7 +12,7 @@ public:
     bool yesNo(const QString&) override { return true; }
     bool okCancel(const QString&) override { return true; }
     void noHardwareResponse() override {}
-    bool chooseDemoMode(bool demoNow) override { return demoNow; }
+    std::optional<bool> chooseDemoMode(bool demoNow) override { return demoNow; }
     EtsNoticeAnswer etsNotice() override { return {}; }
     void showModal(QDialog&) override {}
     bool printSetup(QPrinter&) override { return false; }

@@ -123,8 +123,10 @@ void AppController::calibrationPrompt() {
 }
 
 void AppController::hardwareSetup() {
+    const std::optional<bool> choice = m_prompts.chooseDemoMode(m_link.demoMode());
+    if (!choice) return; // left with Escape or the close button: nothing changes
     stopAcquisition();
-    const bool demo = m_prompts.chooseDemoMode(m_link.demoMode());
+    const bool demo = *choice;
     m_link.setDemoMode(demo);
     m_config.hardware.demoMode = demo; // the user's choice is kept for the next start
     if (demo) {

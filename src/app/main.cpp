@@ -57,8 +57,13 @@ int main(int argc, char** argv) {
     const tarvik::CommandLineOptions options =
         tarvik::parseCommandLine(arguments, qEnvironmentVariable("TARVIK_DEVICE"));
     if (options.exitNow) {
-        std::fputs(options.output.toLocal8Bit().constData(), options.exitCode ? stderr : stdout);
-        return options.exitCode;
+        // Answered without a window; the help takes the program's name from an application,
+        // so it is built again once one exists.
+        const QCoreApplication core(argc, argv);
+        const tarvik::CommandLineOptions answer =
+            tarvik::parseCommandLine(QCoreApplication::arguments(), qEnvironmentVariable("TARVIK_DEVICE"));
+        std::fputs(answer.output.toLocal8Bit().constData(), answer.exitCode ? stderr : stdout);
+        return answer.exitCode;
     }
     if (!haveDisplay()) {
         std::fputs("tarvik: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

@@ -4,6 +4,7 @@
 // Texts are the program's own; a "\r" in a text is a line break.
 
 #include <QString>
+#include <optional>
 
 class QDialog;
 class QPrinter;
@@ -27,8 +28,9 @@ public:
 
     // The program's own small windows.
     virtual void noHardwareResponse() = 0; // the "No hardware response!" window
-    // The "Hardware Setup..." dialog: returns true when "None = Demo mode" is chosen.
-    virtual bool chooseDemoMode(bool demoNow) = 0;
+    // The "Hardware Setup..." dialog: true when "None = Demo mode" is chosen, false for the
+    // instrument, none when the dialog was left with Escape or its close button.
+    virtual std::optional<bool> chooseDemoMode(bool demoNow) = 0;
     // The equivalent-time sampling notice.
     virtual EtsNoticeAnswer etsNotice() = 0;
     // A window of the program shown modally; returns when it is closed.

@@ -288,6 +288,24 @@ TEST(HardwareSetup, TheLevelSetInDemoModeReachesTheInstrumentUnmirrored) {
     EXPECT_EQ(p.model.settings()[4], 40);
 }
 
+TEST(HardwareSetup, EscapeOrTheCloseButtonChangesNothing) {
+    Program p({"[Menu]", "HWdialog=0"});
+    p.start();
+    p.scope->SpeedButtonRunClick(true);
+    p.model.clearReceived();
+    p.prompts.cancelNextChoice();
+    p.controller->hardwareSetup();
+    EXPECT_EQ(p.prompts.calls.last(), QStringLiteral("chooseDemoMode: hardware"));
+    EXPECT_TRUE(p.scope->state().acq.runDown); // still running
+    EXPECT_FALSE(p.link->demoMode());
+    for (const Payload& report : p.model.received()) {
+        EXPECT_NE(report[0], cmd::Settings); // no defaults sent
+        EXPECT_NE(report[0], cmd::Stop);
+    }
+    p.controller->FormClose();
+    EXPECT_EQ(p.iniValue("Hardware", "DemoMode"), QStringLiteral("0"));
+}
+
 TEST(HardwareSetup, ChoosingTheInstrumentWithoutOneFallsBackToDemo) {
     Program p({"[Hardware]", "DemoMode=1"});
     p.transport->attached = false;

@@ -97,7 +97,8 @@ TEST_F(RemoteRun, WindowCanBeHiddenAndShownAndBadCommandLinesAreRefused) {
           QStringList{QStringLiteral("frame"), QStringLiteral("--count"), QStringLiteral("0")},
           QStringList{QStringLiteral("frame"), QStringLiteral("--count")},
           QStringList{QStringLiteral("frame"), QStringLiteral("--output")},
-          QStringList{QStringLiteral("status"), QStringLiteral("--raw")}}) {
+          QStringList{QStringLiteral("status"), QStringLiteral("--raw")},
+          QStringList{QStringLiteral("send"), QStringLiteral("0")}}) { // code 0 is no command
         const Result r = remote(bad);
         EXPECT_EQ(r.exitCode, 2) << bad.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(r.err.isEmpty());

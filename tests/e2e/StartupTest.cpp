@@ -119,3 +119,14 @@ TEST_F(ProgramRun, AFreshStartIsAFirstRunAndAKilledRunIsNoticed) {
     EXPECT_EQ(reports(log).size(), before); // without a word to the instrument
     EXPECT_TRUE(readAll(iniPath()).contains("Running=0\r\n"));
 }
+
+TEST_F(ProgramRun, HelpNamesTheProgram) {
+    program.setProcessEnvironment(environment(prefix));
+    program.start(QStringLiteral(TARVIK_BIN), {QStringLiteral("--help")});
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    // The program as it was started, not a placeholder.
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: %1 [options] [SETTINGS_FILE]\n").arg(TARVIK_BIN)))
+        << out.toStdString();
+}

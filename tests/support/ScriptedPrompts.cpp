@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace tarvik::test {
 
@@ -28,8 +29,13 @@ bool ScriptedPrompts::yesNo(const QString& text) {
 bool ScriptedPrompts::okCancel(const QString& text) {
     return nextAnswer("okCancel", text);
 }
-bool ScriptedPrompts::chooseDemoMode(bool demoNow) {
-    return nextAnswer("chooseDemoMode", demoNow ? QStringLiteral("demo") : QStringLiteral("hardware"));
+std::optional<bool> ScriptedPrompts::chooseDemoMode(bool demoNow) {
+    const QString now = demoNow ? QStringLiteral("demo") : QStringLiteral("hardware");
+    if (std::exchange(m_cancelChoice, false)) {
+        record("chooseDemoMode", now);
+        return std::nullopt;
+    }
+    return nextAnswer("chooseDemoMode", now);
 }
 
 EtsNoticeAnswer ScriptedPrompts::etsNotice() {

@@ -17,7 +17,9 @@ public:
     bool yesNo(const QString& text) override;
     bool okCancel(const QString& text) override;
     void noHardwareResponse() override { record("noHardwareResponse", {}); }
-    bool chooseDemoMode(bool demoNow) override;
+    // Answered from the queue of answers, or left unanswered after cancelNextChoice().
+    std::optional<bool> chooseDemoMode(bool demoNow) override;
+    void cancelNextChoice() { m_cancelChoice = true; }
     // The notice is only information: without a scripted answer no box is checked.
     EtsNoticeAnswer etsNotice() override;
     void answerEtsNotice(EtsNoticeAnswer a) { m_etsAnswers.push_back(a); }
@@ -40,6 +42,7 @@ private:
     bool nextAnswer(const char* kind, const QString& text);
     std::deque<bool> m_answers;
     std::deque<EtsNoticeAnswer> m_etsAnswers;
+    bool m_cancelChoice = false;
     std::deque<std::function<bool(QPrinter&)>> m_printSetups;
 };
 

@@ -173,7 +173,9 @@ std::optional<std::pair<int, int>> commandFor(const QStringList& a) {
     auto word = [&](int i) { return a.value(i).trimmed().toLower(); };
     if (verb == QLatin1String("send")) {
         if (a.size() != 2 && a.size() != 3) usage("send takes CODE and an optional ARG");
-        return std::pair{toInt(a[1], "CODE"), a.size() == 3 ? toInt(a[2], "ARG") : 0};
+        const int code = toInt(a[1], "CODE");
+        if (code == 0) usage("CODE 0 is no command (the commands are 1..14)");
+        return std::pair{code, a.size() == 3 ? toInt(a[2], "ARG") : 0};
     }
     if (verb == QLatin1String("run") || verb == QLatin1String("stop")) {
         need(0);

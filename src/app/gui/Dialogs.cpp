@@ -54,6 +54,11 @@ bool HardwareSetupDialog::demoChosen() const {
     return m_demo->isChecked();
 }
 
+std::optional<bool> HardwareSetupDialog::choice() const {
+    if (result() != QDialog::Accepted) return std::nullopt;
+    return demoChosen();
+}
+
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));
     auto* layout = new QVBoxLayout(this);

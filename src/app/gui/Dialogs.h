@@ -3,6 +3,7 @@
 // "Hardware Setup..." and the "About" box.
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QRadioButton;
@@ -22,6 +23,9 @@ class HardwareSetupDialog : public QDialog {
 public:
     explicit HardwareSetupDialog(bool demoNow, QWidget* parent = nullptr);
     bool demoChosen() const;
+    // After the dialog closed: the choice made with "OK", none when it was left with Escape or
+    // its close button.
+    std::optional<bool> choice() const;
 
 private:
     QRadioButton* m_tarvik;

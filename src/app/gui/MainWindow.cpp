@@ -12,6 +12,7 @@
 #include "display/gui/HistoryBar.h"
 #include "display/gui/PersistenceControls.h"
 #include "display/gui/ScreenWidget.h"
+#include "files/Help.h"
 #include "files/gui/PrintPreview.h"
 #include "generator/gui/GeneratorMenus.h"
 #include "generator/gui/GeneratorPanel.h"
@@ -256,6 +257,8 @@ void MainWindow::buildMenus() {
     });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     m_helpMenu = help;
+    help->addAction(QStringLiteral("Oscilloscope Help"), this,
+                    [this] { openHelpPage(QStringLiteral("oscilloscope.html"), m_prompts); });
     help->addAction(QStringLiteral("About..."), m_about, &QDialog::exec);
 }
 

@@ -5,6 +5,7 @@
 #include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
+#include "files/Help.h"
 #include "files/gui/PrintPreview.h"
 
 #include <QDateTime>
@@ -42,6 +43,12 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     auto* parametersWindow = new WaveformParametersWindow(m_parameters, m_window.get());
     QObject::connect(m_window.get(), &MainWindow::waveformParametersClicked, parametersWindow,
                      &WaveformParametersWindow::toggleShown);
+    QObject::connect(parametersWindow, &WaveformParametersWindow::helpRequested, [this] {
+        openHelpPage(QStringLiteral("oscilloscope.html"), m_prompts, QStringLiteral("waveform-parameters"));
+    });
+    // "Add Text", made once: a right click on the screen places the text and shows the window.
+    auto* addText = new AddTextWindow(m_screen, m_parameters, m_window.get());
+    QObject::connect(m_window->screenWidget(), &ScreenWidget::rightClicked, addText, &AddTextWindow::placeAt);
     auto* printPreview = new PrintPreview(PrintKind::Oscilloscope, m_prompts, m_window.get());
     printPreview->setSource([this] { return m_screen.canvas().image(); });
     // The parameter list is the window's text after a pass; with the window hidden there is none.

@@ -66,14 +66,14 @@ void QtPrompts::noHardwareResponse() {
     dialog.exec();
 }
 
-bool QtPrompts::chooseDemoMode(bool demoNow) {
+std::optional<bool> QtPrompts::chooseDemoMode(bool demoNow) {
     if (!interactive()) {
         headlessAnswer("window", QStringLiteral("Please select the oscilloscope hardware"));
         return demoNow;
     }
     HardwareSetupDialog dialog(demoNow, m_parent);
     dialog.exec();
-    return dialog.demoChosen();
+    return dialog.choice();
 }
 
 EtsNoticeAnswer QtPrompts::etsNotice() {

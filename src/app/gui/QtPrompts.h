@@ -19,7 +19,7 @@ public:
     bool yesNo(const QString& text) override;
     bool okCancel(const QString& text) override;
     void noHardwareResponse() override;
-    bool chooseDemoMode(bool demoNow) override;
+    std::optional<bool> chooseDemoMode(bool demoNow) override;
     EtsNoticeAnswer etsNotice() override;
     void showModal(QDialog& window) override;
     bool printSetup(QPrinter& printer) override;
