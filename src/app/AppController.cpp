@@ -22,6 +22,12 @@ void call(const std::function<void()>& hook) {
     if (hook) hook();
 }
 
+QString sentence(const QString& text) {
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+const QString kSessionNotKept = QStringLiteral("The settings of this session will not be kept.");
+
 } // namespace
 
 AppController::AppController(Clock& clock, Prompts& prompts, ScopeController& scope,
@@ -38,11 +44,27 @@ AppController::~AppController() = default;
 
 void AppController::readConfiguration() {
     QString error;
-    if (!m_config.open(&error)) qWarning().noquote() << "tarvik:" << error;
+    if (!m_config.open(&error)) {
+        const QString kept =
+            m_config.leftUntouched()
+                ? QStringLiteral("Tarvik starts with the default settings and leaves the file as it is.\r")
+                : QString();
+        configurationProblem(sentence(error) + QLatin1Char('\r') + kept + kSessionNotKept);
+    }
     m_config.readAtCreation();
     m_calibrationFailed = !checkCalibration(m_config.calibration);
     applyConfiguration();
-    if (!m_config.markRunning(&error)) qWarning().noquote() << "tarvik:" << error;
+    if (!m_config.markRunning(&error)) configurationProblem(error + QLatin1Char('\r') + kSessionNotKept);
+}
+
+void AppController::configurationProblem(const QString& message) {
+    if (m_configurationMessage.isEmpty()) m_configurationMessage = message; // the first says it all
+}
+
+void AppController::showConfigurationProblem() {
+    if (m_configurationMessage.isEmpty() || m_configurationWarned) return;
+    m_configurationWarned = true;
+    m_prompts.warning(m_configurationMessage);
 }
 
 void AppController::startStartupTimer() {
@@ -59,6 +81,7 @@ void AppController::startStartupTimer() {
 void AppController::deferredStartup() {
     if (m_startupDone || m_closed) return;
     m_startupDone = true;
+    showConfigurationProblem();
     m_config.readDeferred();
     applyDeferredConfiguration();
     if (m_calibrationFailed)
@@ -183,8 +206,12 @@ void AppController::FormClose() {
     m_commands.powerOff();
     collectConfiguration();
     QString error;
-    if (!m_config.writeAtClose(&error, m_mainGeometryKnown)) qWarning().noquote() << "tarvik:" << error;
-    if (m_restoreDefaults && !m_config.removeFile(&error)) qWarning().noquote() << "tarvik:" << error;
+    if (!m_config.writeAtClose(&error, m_mainGeometryKnown)) {
+        configurationProblem(error);
+        if (m_configurationWarned) qWarning().noquote() << "tarvik:" << error; // the user knows already
+        showConfigurationProblem();
+    }
+    if (m_restoreDefaults && !m_config.removeFile(&error)) m_prompts.warning(error);
     m_link.USBClose();
 }
 

@@ -102,6 +102,10 @@ private:
     void applyConfiguration();         // the configuration's options onto the oscilloscope and the screen
     void applyDeferredConfiguration(); // what the deferred start-up step reads
     void collectConfiguration();       // and back, before writing
+    // A configuration file that cannot be read or written: the user is told once, in the
+    // deferred start-up step or at the close, whichever comes first.
+    void configurationProblem(const QString& message);
+    void showConfigurationProblem();
 
     Clock& m_clock;
     Prompts& m_prompts;
@@ -124,6 +128,8 @@ private:
     bool m_lossReported = false;
     bool m_calibrationFailed = false; // the stored calibration was unusable
     QString m_firmwareCaption;
+    QString m_configurationMessage;
+    bool m_configurationWarned = false;
 };
 
 } // namespace tarvik

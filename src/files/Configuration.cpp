@@ -41,7 +41,17 @@ bool Configuration::open(QString* error) {
         if (error) *error = QStringLiteral("Cannot create the folder \"%1\".").arg(folder);
         return false;
     }
-    return m_ini.load(error);
+    m_leftUntouched = !m_ini.load(error);
+    return !m_leftUntouched;
+}
+
+bool Configuration::refuseToWrite(QString* error) const {
+    if (!m_leftUntouched) return false;
+    if (error)
+        *error =
+            QStringLiteral("The file \"%1\" was not written: it could not be read, so it is left as it is.")
+                .arg(m_ini.path());
+    return true;
 }
 
 bool Configuration::readBool(const char* section, const char* key, bool def) const {
@@ -132,11 +142,13 @@ void Configuration::readDeferred() {
 
 bool Configuration::markRunning(QString* error) {
     previousRunStillRunning = readBool(kStatus, "Running", false);
+    if (refuseToWrite(error)) return false;
     writeBool(kStatus, "Running", true);
     return m_ini.save(error);
 }
 
 bool Configuration::writeAtClose(QString* error, bool mainGeometryKnown) {
+    if (refuseToWrite(error)) return false;
     if (mainGeometryKnown) {
         writeGeometry("ScopeMainForm", windows.main);
         if (windows.editFormWidth > 0 && windows.editFormHeight > 0) {

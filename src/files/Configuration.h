@@ -97,8 +97,11 @@ public:
     const IniFile& ini() const { return m_ini; }
 
     // Creates the folder of the file when missing and loads the file; a missing file gives
-    // an empty file, so every field keeps its default.
+    // an empty file, so every field keeps its default. A file that exists but cannot be read
+    // (unreadable, too large) is left as it is: every field keeps its default and the file is
+    // never written (markRunning and writeAtClose then fail and say why).
     bool open(QString* error = nullptr);
+    bool leftUntouched() const { return m_leftUntouched; }
     // Main window creation: calibration, main window place, menu options, the persistence
     // mode, hardware and colours.
     void readAtCreation();
@@ -134,7 +137,10 @@ private:
     void readCalibration();
     void writeCalibration();
 
+    bool refuseToWrite(QString* error) const; // when the file is left untouched
+
     IniFile m_ini;
+    bool m_leftUntouched = false;
 };
 
 } // namespace tarvik

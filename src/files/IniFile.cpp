@@ -1,7 +1,8 @@
 #include "files/IniFile.h"
 
+#include "base/SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
@@ -172,21 +173,9 @@ QByteArray IniFile::toBytes() const {
 }
 
 bool IniFile::save(QString* error) const {
-    const auto fail = [&](const QString& reason) {
-        if (error) *error = QStringLiteral("Cannot write the file \"%1\": %2").arg(m_path, reason);
-        return false;
-    };
-    if (m_path.isEmpty()) return fail(QStringLiteral("no file name"));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit()) return fail(file.errorString());
-    return true;
+    const FileWriteResult result = writeFileSafely(m_path, toBytes());
+    if (!result && error) *error = fileWriteFailedMessage(m_path, result.reason);
+    return result.ok;
 }
 
 qsizetype IniFile::findSection(QStringView section) const {

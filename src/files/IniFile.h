@@ -45,9 +45,9 @@ public:
     bool load(QString* error = nullptr);
     void loadFromBytes(const QByteArray& bytes);
     QByteArray toBytes() const; // what save() writes
-    // Writes path() through a temporary file in the same folder that replaces the old file
-    // only once it is complete. On failure returns false with a message naming the file; the
-    // old file is untouched.
+    // Writes path() through writeFileSafely: the old file is replaced only once the new one is
+    // complete on the disk. On failure returns false with the user's message naming the file
+    // and the reason; the old file is untouched.
     bool save(QString* error = nullptr) const;
     void clear();
 

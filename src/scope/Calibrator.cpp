@@ -1,9 +1,9 @@
 #include "scope/Calibrator.h"
 
 #include "base/Numbers.h"
+#include "base/SafeFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace tarvik {
@@ -366,14 +366,11 @@ void Calibrator::restoreControls(int rangeIndex) {
 bool Calibrator::writeLog(QString* error) const {
     const QString path =
         QDir(logFolder.isEmpty() ? QDir::homePath() : logFolder).filePath(QStringLiteral("Calibration.log"));
-    QSaveFile file(path);
     QByteArray text;
     for (const QString& line : m_results) text += line.toUtf8() + "\r\n";
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) return true;
-    if (error)
-        *error = QStringLiteral("The calibration log \"%1\" could not be written: %2")
-                     .arg(path, file.errorString());
-    return false;
+    const FileWriteResult result = writeFileSafely(path, text);
+    if (!result && error) *error = fileWriteFailedMessage(path, result.reason);
+    return result.ok;
 }
 
 void Calibrator::setProgress(int percent) {

@@ -2,15 +2,20 @@
 // reports the instrument receives, the close query's retry, and "Hardware Setup...".
 
 #include "app/AppController.h"
+#include "base/SafeFile.h"
 #include "device/sim/SimulatedTransport.h"
 #include "files/IniFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tarvik;
 
@@ -32,8 +37,12 @@ const QString kRunAnyway = QStringLiteral(
 
 class Program {
 public:
-    explicit Program(const QStringList& iniLines = {}) {
+    // `prepare` may put something in the configuration file's place before it is read.
+    explicit Program(const QStringList& iniLines = {},
+                     const std::function<void(const QString& path)>& prepare = {}) {
+        if (prepare) prepare(configPath());
         if (!iniLines.isEmpty()) {
+            QDir().mkpath(dir.file(QStringLiteral("config")));
             IniFile ini(configPath());
             ini.loadFromBytes(iniLines.join(QStringLiteral("\r\n")).toLatin1());
             EXPECT_TRUE(ini.save());
@@ -59,7 +68,7 @@ public:
         controller->setCalibrator(calibrator.get());
         controller->readConfiguration();
     }
-    QString configPath() const { return dir.file(QStringLiteral("Tarvik.ini")); }
+    QString configPath() const { return dir.file(QStringLiteral("config/Tarvik.ini")); }
     QString iniValue(const char* section, const char* key) const {
         IniFile ini(configPath());
         ini.load();
@@ -89,6 +98,11 @@ public:
     std::unique_ptr<Calibrator> calibrator;
     QStringList hookCalls;
 };
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -374,4 +388,77 @@ TEST(Startup, OptionsOfTheConfigurationReachTheOscilloscopeAndBack) {
     p.controller->FormClose();
     EXPECT_EQ(p.iniValue("Menu", "ClearDisplay"), QStringLiteral("0"));
     EXPECT_EQ(p.iniValue("Menu", "NoNote"), QStringLiteral("1"));
+}
+
+TEST(ConfigurationFile, ProblemsAreToldOnceAndNothingInTheFileIsLost) {
+    const QByteArray oversized = "[Calibration]\r\noffs_1=140\r\n" + QByteArray(IniFile::kMaxFileSize, ';');
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> prepare;
+        QString message; // the start of the one warning
+        bool untouched;  // the file is exactly as it was
+    };
+    auto writeRaw = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    std::vector<Case> cases{
+        {"over 1 MiB", [&](const QString& path) { writeRaw(path, oversized); },
+         QStringLiteral(
+             "Cannot read the file \"%1\": the file is larger than 1048576 bytes.\rTarvik starts with "
+             "the default settings and leaves the file as it is.\rThe settings of this session will "
+             "not be kept."),
+         true},
+        {"unreadable (a folder)", [](const QString& path) { QDir().mkpath(path); },
+         QStringLiteral("Cannot read the file \"%1\""), true},
+        {"its folder cannot be made",
+         [&](const QString& path) {
+             writeRaw(QFileInfo(path).absolutePath(), "a file in the folder's place");
+         },
+         QStringLiteral("Cannot create the folder"), false},
+    };
+    if (::geteuid() != 0) { // root may write whatever the modes say
+        cases.push_back({"read-only file",
+                         [&](const QString& path) {
+                             writeRaw(path, "[Menu]\r\nHWdialog=0\r\n");
+                             QFile::setPermissions(path, QFile::ReadOwner);
+                         },
+                         QStringLiteral("The file \"%1\" could not be written: "), true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p({}, c.prepare);
+        const QByteArray before = QFileInfo(p.configPath()).isFile() ? readAll(p.configPath()) : QByteArray();
+        p.transport->attached = false;
+        p.start();
+        ASSERT_FALSE(p.prompts.calls.isEmpty());
+        const QString expected = QStringLiteral("warning: ") + c.message.arg(p.configPath());
+        EXPECT_TRUE(p.prompts.calls.first().startsWith(expected)) << p.prompts.calls.first().toStdString();
+        EXPECT_TRUE(p.prompts.calls.first().endsWith(
+            QStringLiteral("The settings of this session will not be kept.")));
+        EXPECT_EQ(p.scope->state().calibration, CalibrationValues{}); // nothing read: the defaults
+        p.prompts.calls.clear();
+        p.controller->FormClose();
+        EXPECT_TRUE(p.prompts.calls.isEmpty()) << "told once: " << p.prompts.calls.join('|').toStdString();
+        if (c.untouched && QFileInfo(p.configPath()).isFile()) {
+            EXPECT_EQ(readAll(p.configPath()), before);
+        }
+    }
+}
+
+TEST(ConfigurationFile, AFullDiskAtTheCloseKeepsTheFileAndSaysSo) {
+    Program p({"[Menu]", "HWdialog=0"});
+    p.start();
+    EXPECT_TRUE(p.prompts.calls.isEmpty());
+    const QByteArray before = readAll(p.configPath()); // with Running=1
+    {
+        test::FileSizeLimit limit(before.size() + 10); // the full file does not fit
+        p.controller->FormClose();
+    }
+    EXPECT_EQ(readAll(p.configPath()), before);
+    EXPECT_EQ(
+        p.prompts.calls,
+        QStringList{"warning: " + fileWriteFailedMessage(p.configPath(), QStringLiteral("File too large"))});
 }

@@ -1,18 +1,16 @@
 // Whole files written safely: the new content replaces the old only when all of it is on
-// the disk. A device that refuses bytes half-way (here the kernel's file size limit, which
-// fails the write exactly where a full disk would, for root too) must leave the old file as
-// it was and report the reason, for small files that Qt buffers as well as for large ones.
+// the disk. A device that refuses bytes half-way must leave the old file as it was and
+// report the reason, for small files that Qt buffers as well as for large ones.
 
 #include "base/SafeFile.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace tarvik;
 
@@ -28,26 +26,6 @@ QByteArray readPlain(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
-
-// While it lives, no file of this process may grow beyond `bytes`.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &m_saved), 0);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of killing the process
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -84,7 +62,7 @@ TEST(SafeFile, DeviceThatRefusesBytesHalfWayLeavesTheOldFile) {
         const QByteArray content(c.bytes, 'x');
         FileWriteResult result;
         {
-            FileSizeLimit limit(100);
+            test::FileSizeLimit limit(100);
             result = c.piecewise
                          ? writeFileSafely(path,
                                            [&](QIODevice& file, QString*) {

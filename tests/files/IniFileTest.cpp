@@ -1,14 +1,13 @@
 #include "files/IniFile.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using tarvik::IniFile;
@@ -317,25 +316,23 @@ TEST(IniFile, FailedSaveReportsTheFileAndKeepsTheOldOne) {
     EXPECT_FALSE(blocked.save(&error));
     EXPECT_TRUE(error.contains(blocked.path())) << error.toStdString();
 
-    // The write itself fails half-way (file size limit, enforced even for root).
+    // The write itself fails half-way (file size limit, enforced even for root), for a file as
+    // small as a configuration: small files go through the save file's buffer.
     const QString path = dir.file("Tarvik.ini");
     const QByteArray old = crlf({"[S]", "k=1"});
     writeFile(path, old);
     IniFile ini(path);
     ASSERT_TRUE(ini.load());
-    ini.writeString("S", "k", QString(200000, u'y'));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ini.writeString("S", "k", QString(1000, u'y'));
     error.clear();
-    const bool savedOk = ini.save(&error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool savedOk = true;
+    {
+        tarvik::test::FileSizeLimit limit(100);
+        savedOk = ini.save(&error);
+    }
     EXPECT_FALSE(savedOk);
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left";
 }

@@ -3,7 +3,9 @@
 // and an instrument that falls silent leaves the previous calibration in force.
 
 #include "scope/Calibrator.h"
+#include "base/SafeFile.h"
 #include "device/sim/SimulatedTransport.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScopeRig.h"
 #include "support/TempDir.h"
 
@@ -199,13 +201,32 @@ TEST_F(Calibration, AConnectedSignalAbortsAndTheOldCalibrationStays) {
     }
 }
 
-TEST_F(Calibration, ALogThatCannotBeWrittenIsReported) {
+TEST_F(Calibration, ALogThatCannotBeWrittenIsReportedAndAnEarlierLogStays) {
+    // A full disk: the earlier log stays whole, and the calibration itself is still in force.
+    const QString path = dir.file(QStringLiteral("Calibration.log"));
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("Calibration results:\r\n");
+    earlier.close();
+    errors(5, -7, 3, -2);
+    {
+        test::FileSizeLimit limit(100);
+        calibrate();
+    }
+    EXPECT_EQ(prompts.calls,
+              (QStringList{kPrompt, "warning: " + fileWriteFailedMessage(path, "File too large"),
+                           "information: Calibration completed successfully."}));
+    EXPECT_EQ(log(), QStringList{"Calibration results:"});
+    EXPECT_EQ(scope.state().calibration.offs_1, 133);
+
+    // The folder is a file.
+    prompts.calls.clear();
     QFile blocker(dir.file(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     calibrator.logFolder = blocker.fileName();
     calibrate();
     ASSERT_GE(prompts.calls.size(), 3);
-    EXPECT_TRUE(prompts.calls[1].startsWith(QStringLiteral("warning: The calibration log")))
+    EXPECT_TRUE(prompts.calls[1].startsWith(QStringLiteral("warning: The file \"") + blocker.fileName()))
         << prompts.calls[1].toStdString();
     EXPECT_FALSE(scope.state().calibrating);
     EXPECT_FALSE(calibrator.running());
