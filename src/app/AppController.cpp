@@ -82,6 +82,7 @@ void AppController::deferredStartup() {
     if (m_startupDone || m_closed) return;
     m_startupDone = true;
     showConfigurationProblem();
+    for (const QString& text : std::exchange(m_startupWarnings, {})) m_prompts.warning(text);
     m_config.readDeferred();
     applyDeferredConfiguration();
     if (m_calibrationFailed)

@@ -15,6 +15,7 @@
 #include "scope/ScopeController.h"
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     bool forceDemo = false; // demo mode for this run only (--device demo)
 
     void addActivity(Activity activity) { m_activities.push_back(std::move(activity)); }
+    // A warning found before the window was up, shown at the start of the deferred step.
+    void warnAtStartup(const QString& text) { m_startupWarnings << text; }
     // The calibration, whose first-run flag and results the configuration keeps.
     void setCalibrator(Calibrator* calibrator);
     // The screen, whose options and colours the configuration keeps.
@@ -128,6 +131,7 @@ private:
     bool m_lossReported = false;
     bool m_calibrationFailed = false; // the stored calibration was unusable
     QString m_firmwareCaption;
+    QStringList m_startupWarnings;
     QString m_configurationMessage;
     bool m_configurationWarned = false;
 };

@@ -2,9 +2,10 @@
 // Named shared-memory blocks: the way other programs on this computer drive the instrument
 // and read its frames. A block is an array of 32-bit little-endian slots (slot n at byte 4n)
 // in a POSIX shared-memory object (/dev/shm). Both sides poll and write single aligned slots;
-// nobody waits on a lock.
+// nobody waits on a lock (the servers' file lock only tells who still uses an object).
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,18 +22,29 @@ public:
     SharedMemoryBlock& operator=(const SharedMemoryBlock&) = delete;
 
     // The serving side: opens the object `name` ("/QuorretData"), creating it with mode 0600
-    // when it does not exist. An object of another size is resized when it belongs to this
-    // user and refused otherwise. The name is removed again by close() (and the destructor).
+    // when it does not exist. /dev/shm is shared by every user, so an existing object is used
+    // only when it is a plain object of this user: a symbolic link, or an object of another
+    // user, is refused; this user's object open to group or others is set to 0600, and one of
+    // another size is resized. Every server holds a shared lock on the object while it serves;
+    // close() removes the name only when this process created it and no other server still
+    // holds it.
     bool create(const std::string& name, std::size_t size, QString* error);
     // A client: opens an existing object that holds at least `size` bytes and maps those.
     bool open(const std::string& name, std::size_t size, QString* error);
-    // Unmaps the block; a created block's name is removed, so a client sees the server gone.
+    // Unmaps the block (and removes the name as create() says).
     void close();
 
     bool isOpen() const { return m_data != nullptr; }
     const std::string& name() const { return m_name; }
     std::size_t size() const { return m_size; }
     int slotCount() const { return static_cast<int>(m_size / 4); }
+    // Another server held the object when create() opened it.
+    bool shared() const { return m_shared; }
+
+    // Checks that the object still holds the mapped bytes (another process may truncate it,
+    // and touching a mapping beyond the object's end raises SIGBUS). Call it before each use;
+    // a block found smaller is unmapped at once and every later use is a no-op.
+    bool intact();
 
     // One slot, read or written as a single aligned 32-bit access. Indices outside the block
     // read 0 and are not written.
@@ -43,11 +55,15 @@ public:
 
 private:
     bool map(const std::string& name, std::size_t size, bool create, QString* error);
+    void unmap();
 
     std::string m_name;
     std::int32_t* m_data = nullptr;
     std::size_t m_size = 0;
-    bool m_removeOnClose = false;
+    int m_fd = -1;          // kept open for the size checks and the lock
+    bool m_created = false; // this process made the object
+    bool m_serving = false; // holds the servers' shared lock
+    bool m_shared = false;
 };
 
 // The program's three blocks, created at start-up before any window.
@@ -64,9 +80,12 @@ struct SharedBlocks {
     SharedMemoryBlock ferrow;
 
     // Creates (or opens) "/<prefix>FerrowData", "/<prefix>ShareDSOData" and
-    // "/<prefix>QuorretData". On failure none stays open and *error says which and why.
+    // "/<prefix>QuorretData". On failure none stays open (and none that existed before is
+    // removed) and *error says which and why.
     bool create(const QString& prefix, QString* error);
     void close();
+    // The names of the blocks another running Tarvik serves too (empty when none).
+    QStringList sharedNames() const;
 
     // The object name of a block under a prefix: "/" + prefix + base. Empty when the prefix
     // cannot be part of a name (a "/" in it, or too long).

@@ -103,6 +103,10 @@ void ScopeRemoteControl::tick() {
         }
     } restart{this};
 
+    if (!checkIntact(m_quorret, m_quorretLost, "The remote control is stopped.")) {
+        m_serving = false;
+        return;
+    }
     const std::int32_t code = m_quorret.slot(remote::kCommand);
     std::atomic_thread_fence(std::memory_order_acquire); // the argument was written before the code
     const std::int32_t argument = m_quorret.slot(remote::kArgument);
@@ -110,7 +114,23 @@ void ScopeRemoteControl::tick() {
     writeState();
     // A command written since it was read stays for the next tick instead of being wiped.
     if (code != 0) m_quorret.compareAndSetSlot(remote::kCommand, code, 0);
+    if (oscilloscopeHeld()) return; // taken from the block, and ignored
     execute(code, argument);
+}
+
+bool ScopeRemoteControl::oscilloscopeHeld() const {
+    return std::any_of(m_exclusive.begin(), m_exclusive.end(), [](const auto& active) { return active(); });
+}
+
+bool ScopeRemoteControl::checkIntact(SharedMemoryBlock& block, bool& lost, const char* consequence) {
+    if (block.intact()) return true;
+    if (!lost) {
+        lost = true;
+        emit blockLost(
+            QStringLiteral("The shared-memory block \"%1\" was made smaller by another program.\r%2")
+                .arg(QString::fromStdString(block.name()), QLatin1String(consequence)));
+    }
+    return false;
 }
 
 void ScopeRemoteControl::execute(int code, int argument) {
@@ -174,6 +194,7 @@ void ScopeRemoteControl::writeState() {
 }
 
 void ScopeRemoteControl::SaveShareData() {
+    if (!checkIntact(m_dso, m_dsoLost, "Frames are no longer published for other programs.")) return;
     const int rate = remote::sampleRateForRow(m_scope.state().timebase.row);
     // 0 while the records are rewritten: a client copying the last frame sees that it changed.
     m_dso.setSlot(remote::kFrameWritten, 0);

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace tarvik {
 
@@ -91,6 +93,11 @@ public:
     bool serving() const { return m_serving; }
     TFastTimer& timer() { return m_timer; }
 
+    // An activity that holds the oscilloscope (a calibration, the recorder): while `active`
+    // returns true, commands are cleared and ignored; the state slots are still published.
+    void addExclusiveActivity(std::function<bool()> active) { m_exclusive.push_back(std::move(active)); }
+    bool oscilloscopeHeld() const;
+
     // One tick: publish the state slots, take the command and carry it out.
     void tick();
     // Carries out one command with its argument clamped as the command table says.
@@ -106,15 +113,21 @@ public:
 signals:
     // Command 14: restore and show the oscilloscope window (true) or hide it (false).
     void showRequested(bool show);
+    // A block was made smaller from outside: it is no longer used (said once per block).
+    void blockLost(const QString& message);
 
 private:
     void writeRecord(int base, int channel, int rate);
+    bool checkIntact(SharedMemoryBlock& block, bool& lost, const char* consequence);
 
     ScopeController& m_scope;
     SharedMemoryBlock& m_quorret;
     SharedMemoryBlock& m_dso;
     TFastTimer m_timer;
     bool m_serving = false;
+    bool m_quorretLost = false;
+    bool m_dsoLost = false;
+    std::vector<std::function<bool()>> m_exclusive;
 };
 
 } // namespace tarvik

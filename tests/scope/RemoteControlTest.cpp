@@ -3,14 +3,18 @@
 // "ShareDSOData", demo mode and the hidden I/O window.
 
 #include "device/sim/SimulatedTransport.h"
+#include "scope/Calibrator.h"
 #include "scope/Demo.h"
 #include "scope/ScopeRemoteControl.h"
 #include "scope/gui/RemoteControlWindow.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
 
 #include <QSignalSpy>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace tarvik;
@@ -319,4 +323,56 @@ TEST_F(Remote, HiddenIoWindowServesUntilItIsClosed) {
     send(1, 5);
     EXPECT_EQ(rig.scope->state().channel[0].range, 0);
     EXPECT_EQ(quorret.slot(remote::kCommand), 1); // nobody takes it any more
+}
+
+TEST_F(Remote, CommandsDuringACalibrationAreClearedAndIgnored) {
+    // The program's wiring: the calibration holds the oscilloscope.
+    rig.model.inputsConnected = false;
+    rig.model.offsetError[0][5] = 5;
+    rig.model.offsetError[1][5] = -7;
+    Calibrator calibrator(rig.clock, rig.prompts, *rig.scope);
+    test::TempDir dir;
+    calibrator.logFolder = dir.path();
+    service->addExclusiveActivity([&] { return calibrator.running(); });
+    calibrator.Calibrate();
+    ASSERT_TRUE(rig.clock.advanceUntil([&] { return rig.scope->state().calibrating; }, 5000, 5));
+    // Run, ranges and the trigger, as a client would send them in the middle of it.
+    for (auto [code, argument] : {std::pair{4, 1}, {1, 0}, {2, 5}, {8, 1}, {3, 0}, {5, 1}}) {
+        quorret.setSlot(remote::kTriggerLevel, -99);
+        send(code, argument);
+        EXPECT_EQ(quorret.slot(remote::kCommand), 0); // taken all the same
+        EXPECT_EQ(quorret.slot(remote::kTriggerLevel), rig.scope->state().trigger.level); // state published
+    }
+    ASSERT_TRUE(rig.clock.advanceUntil([&] { return !calibrator.running(); }, 60000, 5));
+    EXPECT_EQ(rig.prompts.calls.last(), QStringLiteral("information: Calibration completed successfully."));
+    EXPECT_EQ(rig.scope->state().calibration.offs_1, 133);
+    EXPECT_EQ(rig.scope->state().calibration.offs_2, 121);
+    EXPECT_FALSE(rig.scope->state().acq.runDown);
+
+    send(1, 0); // and afterwards the commands act again
+    EXPECT_EQ(rig.scope->state().channel[0].range, 0);
+}
+
+TEST_F(Remote, ABlockMadeSmallerFromOutsideIsGivenUpAndSaidOnce) {
+    QSignalSpy lost(service.get(), &ScopeRemoteControl::blockLost);
+    send(4, 1); // Run: frames are published
+    rig.clock.advance(ScopeRemoteControl::kTickMs);
+    ASSERT_EQ(dso.slot(remote::kFrameWritten), 1);
+    // Another program of this user truncates both blocks.
+    for (const SharedMemoryBlock* block : {&blocks.dso, &blocks.quorret}) {
+        const int fd = ::shm_open(block->name().c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 8), 0);
+        ::close(fd);
+    }
+    rig.clock.advance(10 * ScopeRemoteControl::kTickMs); // frames and ticks go on: no SIGBUS
+    EXPECT_FALSE(service->serving());
+    ASSERT_EQ(lost.count(), 2);
+    EXPECT_EQ(
+        lost[0][0].toString(),
+        QStringLiteral("The shared-memory block \"%1\" was made smaller by another program.\rFrames are no "
+                       "longer published for other programs.")
+            .arg(QString::fromStdString(blocks.dso.name())));
+    EXPECT_TRUE(lost[1][0].toString().endsWith(QStringLiteral("The remote control is stopped.")));
+    EXPECT_TRUE(rig.scope->state().acq.runDown); // the oscilloscope itself works on
 }

@@ -72,10 +72,22 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
 
     if (blocks) { // the hidden I/O window comes after the main window and serves at once
         m_ioWindow = std::make_unique<RemoteControlWindow>(m_scope, blocks->quorret, blocks->dso, m_clock);
-        QObject::connect(&m_ioWindow->service(), &ScopeRemoteControl::showRequested, m_window.get(),
+        ScopeRemoteControl& service = m_ioWindow->service();
+        QObject::connect(&service, &ScopeRemoteControl::showRequested, m_window.get(),
                          &MainWindow::showOscilloscope);
         m_generatorRemote = std::make_unique<GeneratorRemoteControl>(m_generator, blocks->ferrow, m_clock);
         m_generatorRemote->start();
+        QObject::connect(
+            &service, &ScopeRemoteControl::blockLost, m_window.get(),
+            [this](const QString& message) { m_prompts.warning(message); }, Qt::QueuedConnection);
+        // The window takes no input during a calibration, and neither does the remote control.
+        service.addExclusiveActivity([this] { return m_calibrator.running(); });
+        if (const QStringList shared = blocks->sharedNames(); !shared.isEmpty())
+            m_controller.warnAtStartup(
+                QStringLiteral(
+                    "Another Tarvik is using the shared-memory blocks %1.\rRemote commands and frames of "
+                    "both programs now go through the same blocks.")
+                    .arg(QLatin1Char('"') + shared.join(QStringLiteral("\", \"")) + QLatin1Char('"')));
     }
 }
 
