@@ -37,6 +37,8 @@ IoStatus DeviceLink::USBWrite(const std::uint8_t* bytes, std::size_t length) {
     if (!m_deviceOpened) return IoStatus::Error;
     const IoStatus status = m_transport->write(bytes, length);
     if (status == IoStatus::Error) lose(QStringLiteral("write to %1 failed").arg(m_transport->describe()));
+    if (status == IoStatus::Timeout)
+        lose(QStringLiteral("%1 took no report for %2 ms").arg(m_transport->describe()).arg(kWriteTimeoutMs));
     return status;
 }
 

@@ -56,7 +56,13 @@ bool HidapiTransport::open(QString* error) {
     }
     hid_free_enumeration(list);
     if (m_device) {
-        startReader();
+        // hid_write() blocks while the instrument does not take the report; the writer thread
+        // waits for it, and closes the device when it is given up.
+        startThreads(
+            [device = m_device](const HidReport& report) {
+                return hid_write(device, report.data(), report.size()) < 0 ? IoStatus::Error : IoStatus::Ok;
+            },
+            [device = m_device] { hid_close(device); });
         return true;
     }
     if (error) {
@@ -68,15 +74,8 @@ bool HidapiTransport::open(QString* error) {
 }
 
 void HidapiTransport::close() {
-    stopReader();
-    if (m_device) {
-        hid_close(m_device);
-        m_device = nullptr;
-    }
-}
-
-IoStatus HidapiTransport::writeReport(const HidReport& report) {
-    return hid_write(m_device, report.data(), report.size()) < 0 ? IoStatus::Error : IoStatus::Ok;
+    stopThreads(); // the writer closes the device
+    m_device = nullptr;
 }
 
 IoStatus HidapiTransport::pollInput(Payload& report, int timeoutMs) {

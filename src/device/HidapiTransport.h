@@ -21,7 +21,6 @@ public:
     QString describe() const override;
 
 protected:
-    IoStatus writeReport(const HidReport& report) override;
     IoStatus pollInput(Payload& report, int timeoutMs) override;
 
 private:

@@ -1,6 +1,8 @@
 #include "device/ReportQueue.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 namespace tarvik {
 
@@ -58,12 +60,91 @@ std::size_t ReportQueue::dropped() const {
     return m_dropped;
 }
 
-QueuedTransport::~QueuedTransport() {
-    stopReader();
+// ---------------------------------------------------------------- writer
+
+struct ReportWriter::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Send send;
+    std::function<void()> release;
+    std::optional<HidReport> pending; // handed over, not yet taken by the thread
+    bool sending = false;             // the thread is inside send()
+    bool answered = false;            // the last report's send has returned
+    bool stalled = false;             // a send did not return in time
+    bool stop = false;
+    bool ended = false; // the thread has released the device
+    IoStatus result = IoStatus::Ok;
+};
+
+ReportWriter::ReportWriter(Send send, std::function<void()> release) : m_state(std::make_shared<State>()) {
+    m_state->send = std::move(send);
+    m_state->release = std::move(release);
+    m_thread = std::thread([state = m_state] {
+        std::unique_lock lock(state->mutex);
+        for (;;) {
+            state->changed.wait(lock, [&] { return state->pending || state->stop; });
+            if (!state->pending) break;
+            const HidReport report = *std::exchange(state->pending, std::nullopt);
+            state->sending = true;
+            lock.unlock();
+            const IoStatus result = state->send(report);
+            lock.lock();
+            state->sending = false;
+            state->result = result;
+            state->answered = true;
+            state->changed.notify_all();
+        }
+        lock.unlock();
+        if (state->release) state->release();
+        lock.lock();
+        state->ended = true;
+        state->changed.notify_all();
+    });
 }
 
-void QueuedTransport::startReader() {
-    stopReader();
+ReportWriter::~ReportWriter() {
+    std::unique_lock lock(m_state->mutex);
+    m_state->stop = true;
+    m_state->pending.reset();
+    m_state->changed.notify_all();
+    // A send blocked on a stalled device keeps its thread; everything else ends here.
+    constexpr auto kGrace = std::chrono::milliseconds(200);
+    const bool ended = m_state->changed.wait_for(lock, kGrace, [&] { return m_state->ended; });
+    lock.unlock();
+    if (ended)
+        m_thread.join();
+    else
+        m_thread.detach();
+}
+
+IoStatus ReportWriter::write(const HidReport& report, int timeoutMs) {
+    std::unique_lock lock(m_state->mutex);
+    if (m_state->stalled || m_state->stop) return IoStatus::Error;
+    m_state->pending = report;
+    m_state->answered = false;
+    m_state->changed.notify_all();
+    if (!m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return m_state->answered; })) {
+        m_state->stalled = true;
+        m_state->pending.reset();
+        return IoStatus::Timeout;
+    }
+    return m_state->result;
+}
+
+// ---------------------------------------------------------------- transport
+
+QueuedTransport::~QueuedTransport() {
+    stopThreads();
+}
+
+IoStatus QueuedTransport::writeReport(const HidReport& report) {
+    return m_writer ? m_writer->write(report, kWriteTimeoutMs) : IoStatus::Error;
+}
+
+void QueuedTransport::startThreads(ReportWriter::Send send, std::function<void()> release) {
+    stopThreads();
+    m_writer = std::make_unique<ReportWriter>(std::move(send), std::move(release));
     m_queue.reset();
     m_stop = false;
     m_reader = std::thread([this] {
@@ -80,9 +161,10 @@ void QueuedTransport::startReader() {
     });
 }
 
-void QueuedTransport::stopReader() {
+void QueuedTransport::stopThreads() {
     m_stop = true;
     if (m_reader.joinable()) m_reader.join();
+    m_writer.reset();
 }
 
 } // namespace tarvik

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -37,8 +38,31 @@ private:
     bool m_failed = false;
 };
 
+// Output reports sent from a thread of their own, so that an instrument that stops taking
+// them holds nobody: write() waits at most its time-out, and every later write fails at once.
+// A send still blocked when the writer is destroyed is left to finish on its thread, which
+// then calls `release` (the device's close) itself; otherwise `release` runs before the
+// destructor returns.
+class ReportWriter {
+public:
+    using Send = std::function<IoStatus(const HidReport&)>; // blocking; runs on the writer thread
+    ReportWriter(Send send, std::function<void()> release);
+    ~ReportWriter();
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+
+    // Ok or Error as the send returned, Timeout when it did not return within timeoutMs.
+    IoStatus write(const HidReport& report, int timeoutMs);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state; // shared with the thread, which may outlive the writer
+    std::thread m_thread;
+};
+
 // A transport whose input is drained continuously by one reader thread into a ReportQueue,
-// so the instrument never stalls while the user-interface thread is busy.
+// so the instrument never stalls while the user-interface thread is busy, and whose output
+// goes through a ReportWriter, so a stalled instrument never stalls the program.
 class QueuedTransport : public Transport {
 public:
     ~QueuedTransport() override;
@@ -48,14 +72,19 @@ public:
 protected:
     // Runs on the reader thread: waits at most timeoutMs for one report from the device.
     virtual IoStatus pollInput(Payload& report, int timeoutMs) = 0;
-    void startReader(); // after the device has been opened
-    void stopReader();  // before the device is closed
+    // After the device has been opened: the reader, and the writer with the device's blocking
+    // send and its close (see ReportWriter).
+    void startThreads(ReportWriter::Send send, std::function<void()> release);
+    // Before the device is closed; the writer's release closes it.
+    void stopThreads();
     IoStatus readReport(Payload& report, int timeoutMs) override { return m_queue.pop(report, timeoutMs); }
+    IoStatus writeReport(const HidReport& report) override;
 
 private:
     ReportQueue m_queue;
     std::thread m_reader;
     std::atomic<bool> m_stop{false};
+    std::unique_ptr<ReportWriter> m_writer;
 };
 
 } // namespace tarvik

@@ -33,29 +33,32 @@ bool SocketTransport::open(QString* error) {
         if (fd >= 0) ::close(fd);
         return false;
     }
+    // Like a USB endpoint, the link holds only a few reports in flight: an instrument that stops
+    // reading is noticed by the next writes, not after hundreds.
+    const int sendBuffer = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     m_fd = fd;
     m_partialBytes = 0;
-    startReader();
+    startThreads(
+        [fd](const HidReport& report) {
+            std::size_t sent = 0;
+            while (sent < kPayloadSize) {
+                const ssize_t n = ::send(fd, report.data() + 1 + sent, kPayloadSize - sent, MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return IoStatus::Error;
+                sent += static_cast<std::size_t>(n);
+            }
+            return IoStatus::Ok;
+        },
+        [fd] { ::close(fd); });
     return true;
 }
 
 void SocketTransport::close() {
-    stopReader();
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
-IoStatus SocketTransport::writeReport(const HidReport& report) {
-    std::size_t sent = 0;
-    while (sent < kPayloadSize) {
-        const ssize_t n = ::send(m_fd, report.data() + 1 + sent, kPayloadSize - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return IoStatus::Error;
-        sent += static_cast<std::size_t>(n);
-    }
-    return IoStatus::Ok;
+    if (m_fd < 0) return;
+    ::shutdown(m_fd, SHUT_RDWR); // a send blocked on a stalled instrument returns now
+    stopThreads();               // and the writer closes the socket
+    m_fd = -1;
 }
 
 IoStatus SocketTransport::pollInput(Payload& report, int timeoutMs) {

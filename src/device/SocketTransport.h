@@ -17,7 +17,6 @@ public:
     QString describe() const override { return QStringLiteral("socket ") + m_path; }
 
 protected:
-    IoStatus writeReport(const HidReport& report) override;
     IoStatus pollInput(Payload& report, int timeoutMs) override;
 
 private:

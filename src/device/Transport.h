@@ -19,6 +19,10 @@ using HidReport = std::array<std::uint8_t, kHidReportSize>; // one report at the
 
 enum class IoStatus { Ok, Timeout, Error };
 
+// Longest wait for the instrument to take one output report. A healthy instrument takes one
+// within a millisecond or two; one that takes none for this long has stalled.
+inline constexpr int kWriteTimeoutMs = 1000;
+
 // The output report for the first `length` bytes of `bytes`: id 0, the bytes, zeros up to
 // the end. Lengths outside 1..64 are refused.
 std::optional<HidReport> makeOutputReport(const std::uint8_t* bytes, std::size_t length);
@@ -36,7 +40,8 @@ public:
     virtual void discardInput() = 0;
     virtual QString describe() const = 0; // for messages: "USB 1209:7a51", "socket /tmp/x"
 
-    // Writes one report built from `length` payload bytes (1..64; others give Error).
+    // Writes one report built from `length` payload bytes (1..64; others give Error). Timeout
+    // when the instrument did not take it within kWriteTimeoutMs (it has stalled).
     IoStatus write(const std::uint8_t* bytes, std::size_t length);
     // Reads one report, waiting at most timeoutMs. On Timeout or Error `report` is zeroed,
     // so no caller ever sees stale bytes.

@@ -9,8 +9,11 @@
 #include "device/sim/SimulatedTransport.h"
 #include "support/TempDir.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -24,6 +27,12 @@ Payload filled(std::uint8_t value) {
     Payload p;
     p.fill(value);
     return p;
+}
+
+// Waits with a bound (real time: the threads under test run on it).
+bool waitFor(const std::function<bool()>& done, int limitMs = 5000) {
+    for (int i = 0; i < limitMs && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
 }
 
 Payload command(std::uint8_t code) {
@@ -292,4 +301,59 @@ TEST(InstrumentModel, SignalOptionsParseAndShapeTheFrames) {
     EXPECT_EQ(capture(), (std::pair<std::uint8_t, std::uint8_t>{47 + 40, 207 + 40}));
     record[10] = 1; // channel 2 AC coupled
     EXPECT_EQ(capture(), (std::pair<std::uint8_t, std::uint8_t>{47, 207}));
+}
+
+TEST(ReportWriter, ASendThatDoesNotReturnHoldsNobody) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool unblock = false;
+    int sends = 0;
+    std::atomic<bool> released{false};
+    auto writer = std::make_unique<ReportWriter>(
+        [&](const HidReport&) {
+            std::unique_lock lock(mutex);
+            if (++sends == 1) return IoStatus::Ok;
+            cv.wait(lock, [&] { return unblock; }); // a device that stopped taking reports
+            return IoStatus::Error;
+        },
+        [&] { released = true; });
+    const HidReport report{};
+    EXPECT_EQ(writer->write(report, 1000), IoStatus::Ok);
+    EXPECT_EQ(writer->write(report, 50), IoStatus::Timeout);
+    EXPECT_EQ(writer->write(report, 1000), IoStatus::Error); // given up: at once
+    writer.reset();                                          // does not wait for the blocked send ...
+    EXPECT_FALSE(released);
+    {
+        std::lock_guard lock(mutex);
+        unblock = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(waitFor([&] { return released.load(); })); // ... which closes the device when it returns
+    EXPECT_EQ(sends, 2);
+
+    ReportWriter healthy([](const HidReport&) { return IoStatus::Ok; }, [] {});
+    EXPECT_EQ(healthy.write(report, 1000), IoStatus::Ok);
+}
+
+TEST_F(SocketTransportTest, AnInstrumentThatStopsReadingIsLostWithinTheWriteTimeOut) {
+    sim::SimServer server(path);
+    server.stallAfter = 3;
+    ASSERT_TRUE(server.start(nullptr));
+    DeviceLink link(std::make_unique<SocketTransport>(path));
+    QSignalSpy lost(&link, &DeviceLink::deviceLost);
+    ASSERT_EQ(link.OpenDeviceW(), 0);
+    const std::uint8_t settings[64] = {14, 5, 5};
+    int writes = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (link.deviceOpened() && writes < 1000) {
+        link.USBWrite(settings, sizeof settings);
+        ++writes;
+    }
+    EXPECT_FALSE(link.deviceOpened());
+    EXPECT_LT(writes, 100) << writes; // a few reports in flight, as on USB
+    EXPECT_LT(timer.elapsed(), kWriteTimeoutMs + 2000);
+    ASSERT_EQ(lost.count(), 1);
+    EXPECT_TRUE(lost[0][0].toString().contains(QStringLiteral("took no report"))) << writes;
+    EXPECT_EQ(link.USBWrite(settings, 1), IoStatus::Error); // closed: nothing waits any more
 }

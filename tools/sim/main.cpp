@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption disconnectAfter(
         QStringLiteral("disconnect-after"),
         QStringLiteral("Fault: drop the connection after receiving N reports."), QStringLiteral("N"));
+    const QCommandLineOption stallAfter(
+        QStringLiteral("stall-after"),
+        QStringLiteral("Fault: stop reading the socket after receiving N reports (a hung instrument)."),
+        QStringLiteral("N"));
     const QCommandLineOption stale(QStringLiteral("stale"),
                                    QStringLiteral("Fault: N leftover status reports before every frame."),
                                    QStringLiteral("N"));
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
                        "(e.g. 1=square,1000,1 or 2=dc,0,0,0.5). May be given for each channel."),
         QStringLiteral("CH=KIND,HZ,VPP[,DC]"));
     parser.addOptions({log, frames, generator, firmware, captureMs, noNoise, silent, silentAfter,
-                       disconnectAfter, stale, garbage, inputsOpen, offsetError, signalOption});
+                       disconnectAfter, stallAfter, stale, garbage, inputsOpen, offsetError, signalOption});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs("tarvik-sim: give the socket path, e.g. tarvik-sim /tmp/tarvik.sock\n", stderr);
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
         return 0;
     });
     server.disconnectAfter = intValue(disconnectAfter, -1);
+    server.stallAfter = intValue(stallAfter, -1);
 
     QFile logFile;
     std::mutex logMutex;

@@ -86,7 +86,9 @@ void SimServer::serve() {
         filled = 0;
     };
     while (!m_stop) {
-        pollfd p{client >= 0 ? client : m_listenFd, POLLIN, 0};
+        const int stallLimit = stallAfter;
+        const bool stalled = client >= 0 && stallLimit >= 0 && receivedCount >= stallLimit;
+        pollfd p{client >= 0 ? client : m_listenFd, static_cast<short>(stalled ? 0 : POLLIN), 0};
         ::poll(&p, 1, 1);
         if (client < 0) {
             if (p.revents & POLLIN) {
@@ -98,7 +100,7 @@ void SimServer::serve() {
             }
             continue;
         }
-        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (!stalled && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t n = ::recv(client, incoming.data() + filled, kPayloadSize - filled, 0);
             if (n <= 0 && !(n < 0 && errno == EINTR)) {
                 dropClient();
@@ -116,8 +118,9 @@ void SimServer::serve() {
                 }
                 if (frame) onFrameSent((*frame)[0], (*frame)[1]);
                 if (onReceived) onReceived(incoming);
+                ++receivedCount;
                 const int limit = disconnectAfter;
-                if (limit >= 0 && ++receivedCount >= limit) {
+                if (limit >= 0 && receivedCount >= limit) {
                     dropClient();
                     continue;
                 }

@@ -35,6 +35,9 @@ public:
         onFrameSent;
     // Fault: close the connection after this many received reports (-1: never).
     std::atomic<int> disconnectAfter{-1};
+    // Fault: stop reading the socket after this many received reports (-1: never), as an
+    // instrument that hangs: the host's writes then pile up until its send buffer is full.
+    std::atomic<int> stallAfter{-1};
     int reportIntervalUs = 1000;
     int connectionsAccepted() const { return m_accepted; }
 
