@@ -139,7 +139,8 @@ void AppController::setCalibrator(Calibrator* calibrator) {
     m_calibrator = calibrator;
     if (calibrator)
         addActivity({[calibrator] { return calibrator->running(); },
-                     [calibrator] { calibrator->abort(QStringLiteral("the program was closed")); }});
+                     [calibrator] { calibrator->abort(QStringLiteral("the program was closed"), true); },
+                     true});
 }
 
 void AppController::calibrationPrompt() {
@@ -174,6 +175,8 @@ void AppController::hardwareSetup() {
 
 bool AppController::FormCloseQuery() {
     stopAcquisition();
+    for (const Activity& a : m_activities)
+        if (a.stopAtOnce && a.busy && a.busy() && a.stop) a.stop();
     bool busy = false;
     for (const Activity& a : m_activities) busy = busy || (a.busy && a.busy());
     if (!busy) {

@@ -46,6 +46,7 @@ public:
     struct Activity {
         std::function<bool()> busy;
         std::function<void()> stop; // stops it at once (after the close has waited too long)
+        bool stopAtOnce = false;    // the close query stops it at once instead of waiting
     };
 
     AppController(Clock& clock, Prompts& prompts, ScopeController& scope, Configuration& configuration,

@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "base/SafeFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <algorithm>
 
@@ -328,7 +329,7 @@ void Calibrator::endPhase() {
     finish(false);
 }
 
-void Calibrator::finish(bool aborted, const QString& reason, const QString& message) {
+void Calibrator::finish(bool aborted, const QString& reason, const QString& message, bool quietly) {
     m_timer->stop();
     m_step = Step::Idle;
     m_commands.Reset_500(0, 0); // streaming off
@@ -342,14 +343,19 @@ void Calibrator::finish(bool aborted, const QString& reason, const QString& mess
     restoreControls(m_deferred ? kRange1V : kRange2V);
     emit progressChanged(false, 100);
     QString error;
-    if (!writeLog(&error)) m_prompts.warning(error);
+    const bool logged = writeLog(&error);
     if (!aborted) firstRunPending = false;
-    if (!message.isEmpty())
-        m_prompts.warning(message);
-    else if (m_failed)
-        m_prompts.warning(kFailed);
-    else
-        m_prompts.information(kDone);
+    if (quietly) { // the program is closing: no box holds it up
+        if (!logged) qWarning().noquote() << "tarvik:" << error;
+    } else {
+        if (!logged) m_prompts.warning(error);
+        if (!message.isEmpty())
+            m_prompts.warning(message);
+        else if (m_failed)
+            m_prompts.warning(kFailed);
+        else
+            m_prompts.information(kDone);
+    }
     emit finished(!m_failed);
     if (m_exitAfterwards) emit exitRequested();
 }
@@ -377,13 +383,13 @@ void Calibrator::setProgress(int percent) {
     emit progressChanged(true, percent);
 }
 
-void Calibrator::abort(const QString& reason) {
+void Calibrator::abort(const QString& reason, bool quietly) {
     if (m_step == Step::Settling) {
         m_timer->stop();
         m_step = Step::Idle;
         return;
     }
-    if (running()) finish(true, reason);
+    if (running()) finish(true, reason, {}, quietly);
 }
 
 } // namespace tarvik

@@ -48,7 +48,9 @@ public:
     // One measured frame of the Run loop: advances the deferred calibration.
     void extendedCalibrationTick();
     bool running() const { return m_step != Step::Idle; }
-    void abort(const QString& reason); // stops at once; the previous calibration stays
+    // Stops at once; the previous calibration stays. `quietly`: no message box (the program
+    // is closing); the log still says why.
+    void abort(const QString& reason, bool quietly = false);
     // The result text of the last calibration, as written to the log.
     const QStringList& results() const { return m_results; }
 
@@ -75,8 +77,9 @@ private:
     void consume(const Payload& report);
     void endRound();
     void endPhase();
-    // `message`: what the user is told in place of the failure message.
-    void finish(bool aborted, const QString& reason = {}, const QString& message = {});
+    // `message`: what the user is told in place of the failure message; `quietly`: nothing
+    // (the program is closing).
+    void finish(bool aborted, const QString& reason = {}, const QString& message = {}, bool quietly = false);
     bool writeLog(QString* error) const;
     void setProgress(int percent);
     void restoreControls(int rangeIndex);

@@ -26,6 +26,13 @@ void ScopeController::setAveraging(int count) {
     emit acquisitionChanged();
 }
 
+bool ScopeController::refuseWithoutInstrument() {
+    if (demoMode() || m_state.acq.fileReplay || m_commands.link().deviceOpened()) return false;
+    emit acquisitionChanged(); // the button springs back
+    m_prompts.noHardwareResponse();
+    return true;
+}
+
 void ScopeController::startCapture() {
     if (demoMode()) {
         if (m_demo) m_demo->restart();
@@ -42,6 +49,7 @@ void ScopeController::SpeedButtonRunClick(bool down) {
         if (acq.runDown || acq.runPhase != 5) stopRun(true);
         return;
     }
+    if (refuseWithoutInstrument()) return;
     // A Single still waiting is abandoned first, so no tick of it reads the new capture.
     if (acq.singleDown || acq.singlePhase != 5) stopSingle(false);
     acq.runDown = true;
@@ -121,6 +129,10 @@ void ScopeController::SpeedButtonSingleClick(bool down) {
     AcquisitionState& acq = m_state.acq;
     if (!down) {
         if (acq.singleDown || acq.singlePhase != 5) stopSingle(true);
+        return;
+    }
+    if (refuseWithoutInstrument()) {
+        if (m_singleDone) std::exchange(m_singleDone, nullptr)(false);
         return;
     }
     for (ChannelState& ch : m_state.channel) ch.traceShift = 0;

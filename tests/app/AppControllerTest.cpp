@@ -271,6 +271,32 @@ TEST(Shutdown, CloseWaitsForABusyActivityAndGivesUpAfterAFewSeconds) {
     EXPECT_LE(p.clock.nowMs(), 550 + AppController::kCloseRetryLimit * AppController::kCloseRetryMs + 100);
 }
 
+TEST(Shutdown, ACalibrationIsStoppedAtOnceAndQuietly) {
+    Program p({"[Menu]", "HWdialog=0"});
+    p.model.inputsConnected = false;
+    p.start();
+    p.calibrator->logFolder = p.dir.path();
+    const CalibrationValues before = p.scope->state().calibration;
+    for (bool measuring : {false, true}) { // still waiting for a capture to finish, or measuring
+        SCOPED_TRACE(measuring);
+        p.prompts.calls.clear();
+        p.calibrator->Calibrate();
+        if (measuring) {
+            ASSERT_TRUE(p.clock.advanceUntil([&] { return p.scope->state().calibrating; }, 2000));
+        }
+        ASSERT_TRUE(p.calibrator->running());
+        EXPECT_TRUE(p.controller->FormCloseQuery()); // no retries
+        EXPECT_FALSE(p.calibrator->running());
+        EXPECT_EQ(p.scope->state().calibration, before);
+        EXPECT_FALSE(p.prompts.calls.join('|').contains(QStringLiteral("CALIBRATION FAILED")));
+    }
+    QFile log(p.dir.file(QStringLiteral("Calibration.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.endsWith("Calibration aborted: the program was closed.\tFAIL\r\n"))
+        << text.toStdString();
+}
+
 TEST(HardwareSetup, ChoosingTheInstrumentOpensItAndSendsTheStartupSettings) {
     Program p({"[Hardware]", "DemoMode=1", "[Menu]", "HWdialog=0"});
     p.start();

@@ -67,6 +67,18 @@ TEST(MainWindow, RunAgainstTheVirtualInstrument) {
     EXPECT_EQ(status->text(), QStringLiteral("Stopped"));
     EXPECT_TRUE(program.scope().idle());
 
+    // The instrument goes away: Run finds it gone, and pressed again it stays up.
+    server.disconnectAfter = 1;
+    QTest::mouseClick(run, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.link().deviceOpened(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!run->isChecked(), 5000);
+    QTest::mouseClick(run, Qt::LeftButton);
+    EXPECT_FALSE(run->isChecked());
+    EXPECT_NE(status->text(), QStringLiteral("Running"));
+    EXPECT_TRUE(program.scope().idle());
+    server.disconnectAfter = -1;
+    ASSERT_TRUE(program.link().OpenDeviceW() == 0); // plugged in again, for the close below
+
     program.window().close();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

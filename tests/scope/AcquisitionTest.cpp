@@ -366,3 +366,27 @@ TEST_F(Scope, TriggerSourceChangesSendOnlyWhenTheSourceChanges) {
     EXPECT_EQ(commands.settingsRecord()[6], 0);
     EXPECT_EQ(triggerLevelText(scope.state()), QString()); // no channel's scale describes Ext
 }
+
+TEST_F(Scope, RunAndSingleWithoutAnInstrumentSayNoHardwareResponseAgain) {
+    link.USBClose(); // lost earlier: "No hardware response!" was shown then
+    std::vector<bool> results;
+    QSignalSpy changes(&scope, &ScopeController::acquisitionChanged);
+    scope.SpeedButtonRunClick(true);
+    scope.SpeedButtonSingleClick(true);
+    scope.SingleClick([&](bool frame) { results.push_back(frame); });
+    EXPECT_EQ(prompts.calls, QStringList(3, QStringLiteral("noHardwareResponse")));
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_GE(changes.count(), 3); // the buttons spring back
+    ticks(50);
+    const AcquisitionState& acq = scope.state().acq;
+    EXPECT_FALSE(acq.runDown);
+    EXPECT_FALSE(acq.singleDown);
+    EXPECT_TRUE(scope.idle());
+    EXPECT_NE(acq.status, QStringLiteral("Running"));
+    EXPECT_TRUE(codes().empty());
+
+    link.setDemoMode(true); // demo mode needs no instrument
+    scope.SpeedButtonRunClick(true);
+    EXPECT_EQ(scope.state().acq.status, QStringLiteral("Running"));
+    EXPECT_EQ(prompts.calls.size(), 3);
+}

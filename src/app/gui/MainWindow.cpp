@@ -23,6 +23,7 @@
 #include "scope/gui/FrontPanel.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -402,6 +403,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                                        !(isMinimized() || isMaximized()));
     m_controller.FormClose();
     event->accept();
+    // A hidden window (remote command 14) is not the last visible window Qt would quit on.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void MainWindow::restoreGeometry(const WindowGeometry& g) {
