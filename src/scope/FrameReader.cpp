@@ -4,12 +4,23 @@
 
 namespace tarvik {
 
+namespace {
+
+bool isCompletion(const Payload& report) {
+    return report[0] == 100 && report[1] == 200;
+}
+
+} // namespace
+
 FrameReader::FrameReader(CommandSet& commands, FrameRecords& records, Clock& clock)
     : m_commands(commands), m_link(commands.link()), m_records(records), m_clock(clock) {}
 
 void FrameReader::send(int state, int substate) {
     m_state = state;
     m_substate = substate;
+    // What came before the command belongs to an earlier capture: a leftover completion report
+    // would start a read-out too early, and leftover frame reports would be read as this frame.
+    m_link.discardInput();
     m_commands.Reset_500(state, substate);
     m_lastReportMs = m_clock.nowMs();
 }
@@ -34,13 +45,15 @@ FrameReader::Result FrameReader::poll() {
         if (status == IoStatus::Timeout) break;
         m_lastReportMs = m_clock.nowMs();
         if (m_substate == 1) {
-            if (report[0] == 100 && report[1] == 200) {
+            if (isCompletion(report)) {
                 send(1, 0); // capture complete: ask for the frame
                 m_reports = 0;
             }
             continue;
         }
-        if (m_reports == 0 && (report[0] == 100 || report[0] == 0)) continue; // status left over
+        // Completion reports the instrument sent before it took the code 10 are still on their
+        // way; anything else is the frame, whatever its first sample.
+        if (m_reports == 0 && isCompletion(report)) continue;
         std::copy(report.begin(), report.end(), m_records.receive.begin() + m_reports * 64);
         if (++m_reports == kFrameBytes / 64) {
             m_reports = 0;

@@ -1,10 +1,13 @@
 #pragma once
 // Reads frames from the instrument without ever blocking: each pass (one timer tick) takes
 // the reports that have arrived. Armed, it waits for the report that begins 100, 200 (the
-// capture is complete), then asks for the frame (code 10) and collects its 34 reports,
-// skipping leftover status reports that begin with 100 or 0. A frame that stops arriving
-// half-way is discarded and the capture re-armed; an instrument that stays silent while a
-// report is due is lost.
+// capture is complete), then asks for the frame (code 10) and collects its 34 reports. Every
+// arm (code 9, 11) and frame request (code 10) first drops the input already queued, so a
+// read-out takes only reports that arrived after its own code 10: of those it skips the
+// completion reports still on their way (100, 200) and takes the next as the frame's first
+// report, whatever its first sample (a flat signal at level 100, a sine starting at 0). A
+// frame that stops arriving half-way is discarded and the capture re-armed; an instrument
+// that stays silent while a report is due is lost.
 
 #include "base/Clock.h"
 #include "device/CommandSet.h"

@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption captureMs(
         QStringLiteral("capture-ms"),
         QStringLiteral("Milliseconds per capture instead of the real capture time."), QStringLiteral("MS"));
+    const QCommandLineOption latency(
+        QStringLiteral("latency-ms"),
+        QStringLiteral("Milliseconds from sending a report to its arrival (reports in flight)."),
+        QStringLiteral("MS"));
     const QCommandLineOption noNoise(QStringLiteral("no-noise"), QStringLiteral("Signals without noise."));
     const QCommandLineOption silent(QStringLiteral("silent"),
                                     QStringLiteral("Fault: answer nothing at all."));
@@ -121,9 +125,10 @@ int main(int argc, char** argv) {
         QStringLiteral("stall-after"),
         QStringLiteral("Fault: stop reading the socket after receiving N reports (a hung instrument)."),
         QStringLiteral("N"));
-    const QCommandLineOption stale(QStringLiteral("stale"),
-                                   QStringLiteral("Fault: N leftover status reports before every frame."),
-                                   QStringLiteral("N"));
+    const QCommandLineOption stale(
+        QStringLiteral("stale"),
+        QStringLiteral("Fault: N completion reports still in flight before every frame."),
+        QStringLiteral("N"));
     const QCommandLineOption garbage(QStringLiteral("garbage"),
                                      QStringLiteral("Fault: N leftover data reports before every frame."),
                                      QStringLiteral("N"));
@@ -139,7 +144,7 @@ int main(int argc, char** argv) {
                        "in Hz, its peak-to-peak volts and a DC part in volts that AC coupling removes "
                        "(e.g. 1=square,1000,1 or 2=dc,0,0,0.5). May be given for each channel."),
         QStringLiteral("CH=KIND,HZ,VPP[,DC]"));
-    parser.addOptions({log, frames, generator, firmware, captureMs, noNoise, silent, silentAfter,
+    parser.addOptions({log, frames, generator, firmware, captureMs, latency, noNoise, silent, silentAfter,
                        disconnectAfter, stallAfter, stale, garbage, inputsOpen, offsetError, signalOption});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
@@ -201,6 +206,7 @@ int main(int argc, char** argv) {
     });
     server.disconnectAfter = intValue(disconnectAfter, -1);
     server.stallAfter = intValue(stallAfter, -1);
+    server.reportLatencyUs = intValue(latency, 0) * 1000;
 
     QFile logFile;
     std::mutex logMutex;

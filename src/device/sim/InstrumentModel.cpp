@@ -192,8 +192,8 @@ void InstrumentModel::receive(const Payload& report, std::int64_t nowMs) {
 void InstrumentModel::queueFrame(std::int64_t) {
     for (int i = 0; i < staleBeforeFrame; ++i) {
         Payload stale{};
-        stale[0] = (i % 2) ? 100 : 0;
-        stale[1] = (i % 2) ? 200 : 0;
+        stale[0] = 100;
+        stale[1] = 200;
         m_outbox.push_back(stale);
     }
     for (int i = 0; i < garbageBeforeFrame; ++i) {

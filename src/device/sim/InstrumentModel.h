@@ -88,8 +88,8 @@ public:
     bool silent = false;          // the instrument sends nothing at all
     int reportsUntilSilence = -1; // go silent after this many more reports (-1: never)
     bool disconnected = false;    // the instrument is gone: transports report errors
-    int staleBeforeFrame = 0;     // status reports left over before each frame (skipped by the host)
-    int garbageBeforeFrame = 0;   // leftover data reports before each frame (taken as data)
+    int staleBeforeFrame = 0;   // completion reports still in flight before each frame (skipped by the host)
+    int garbageBeforeFrame = 0; // leftover data reports before each frame (taken as data)
 
 private:
     std::optional<Payload> produce(std::int64_t nowMs);

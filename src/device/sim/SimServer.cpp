@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -80,10 +81,12 @@ void SimServer::serve() {
     int receivedCount = 0;
     std::int64_t nextSendUs = 0;
     const std::int64_t startUs = nowUs();
+    std::deque<std::pair<std::int64_t, Payload>> wire; // reports sent and when they arrive
     auto dropClient = [&] {
         if (client >= 0) ::close(client);
         client = -1;
         filled = 0;
+        wire.clear();
     };
     while (!m_stop) {
         const int stallLimit = stallAfter;
@@ -127,20 +130,23 @@ void SimServer::serve() {
             }
         }
         const std::int64_t now = nowUs();
-        if (now < nextSendUs) continue;
-        std::optional<Payload> report;
         {
             std::lock_guard lock(m_mutex);
             if (m_model.disconnected) {
                 dropClient();
                 continue;
             }
-            report = m_model.next((now - startUs) / 1000);
+            if (now >= nextSendUs) {
+                if (const auto report = m_model.next((now - startUs) / 1000)) {
+                    wire.emplace_back(now + reportLatencyUs, *report);
+                    nextSendUs = now + reportIntervalUs;
+                }
+            }
         }
-        if (report) {
-            if (!sendAll(client, report->data(), report->size())) dropClient();
-            nextSendUs = now + reportIntervalUs;
-        }
+        bool sent = true;
+        for (; sent && !wire.empty() && wire.front().first <= now; wire.pop_front())
+            sent = sendAll(client, wire.front().second.data(), wire.front().second.size());
+        if (!sent) dropClient();
     }
     dropClient();
 }

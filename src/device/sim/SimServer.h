@@ -39,6 +39,9 @@ public:
     // instrument that hangs: the host's writes then pile up until its send buffer is full.
     std::atomic<int> stallAfter{-1};
     int reportIntervalUs = 1000;
+    // Time from a report's sending to its arrival at the host: reports the instrument sent
+    // before it took a command still reach the host after it.
+    int reportLatencyUs = 0;
     int connectionsAccepted() const { return m_accepted; }
 
 private:
