@@ -29,6 +29,7 @@ bool DeviceLink::USBOpen() {
 int DeviceLink::OpenDeviceW() {
     if (!USBOpen()) return -1;
     m_deviceOpened = true;
+    m_lost = false;
     return 0;
 }
 
@@ -86,6 +87,7 @@ void DeviceLink::lose(const QString& reason) {
     m_lastError = reason;
     qWarning().noquote() << "tarvik: instrument lost:" << reason;
     USBClose();
+    m_lost = true;
     emit deviceLost(reason);
 }
 

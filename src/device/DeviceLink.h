@@ -34,6 +34,8 @@ public:
     void test2();
 
     bool deviceOpened() const { return m_deviceOpened; }
+    // The instrument was lost and has not been opened again since.
+    bool lost() const { return m_lost; }
     bool noHardwareResponse() const { return m_noHardwareResponse; }
     bool demoMode() const { return m_demoMode; }
     void setDemoMode(bool on);
@@ -44,6 +46,7 @@ public:
     void declareLost(const QString& reason);
 
     Transport* transport() const { return m_transport.get(); }
+    int reportLatencyMs() const { return m_transport ? m_transport->reportLatencyMs() : 0; }
     QString lastError() const { return m_lastError; }
 
     // The shared command buffer that senders fill before USBWrite.
@@ -58,6 +61,7 @@ private:
 
     std::unique_ptr<Transport> m_transport;
     bool m_deviceOpened = false;
+    bool m_lost = false;
     bool m_noHardwareResponse = false;
     bool m_demoMode = false;
     QString m_lastError;

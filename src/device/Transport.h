@@ -39,6 +39,9 @@ public:
     // Drops every report received but not yet read.
     virtual void discardInput() = 0;
     virtual QString describe() const = 0; // for messages: "USB 1209:7a51", "socket /tmp/x"
+    // The longest a report the instrument sent can still be on its way after the instrument
+    // took a command (a USB report takes a frame or two; a socket to another process, more).
+    virtual int reportLatencyMs() const { return 5; }
 
     // Writes one report built from `length` payload bytes (1..64; others give Error). Timeout
     // when the instrument did not take it within kWriteTimeoutMs (it has stalled).

@@ -16,6 +16,8 @@ FrameReader::FrameReader(CommandSet& commands, FrameRecords& records, Clock& clo
     : m_commands(commands), m_link(commands.link()), m_records(records), m_clock(clock) {}
 
 void FrameReader::send(int state, int substate) {
+    // Stopped while it was sending, the instrument may still have reports on their way.
+    if (state == 0 && m_state == 1) m_quietFromMs = m_clock.nowMs() + m_link.reportLatencyMs();
     m_state = state;
     m_substate = substate;
     // What came before the command belongs to an earlier capture: a leftover completion report
@@ -27,17 +29,39 @@ void FrameReader::send(int state, int substate) {
 
 void FrameReader::arm() {
     send(0, 0);
-    send(1, 1);
     m_reports = 0;
+    m_settling = m_clock.nowMs() < m_quietFromMs;
+    if (m_settling)
+        m_settleLimitMs = m_clock.nowMs() + kSettleLimitMs; // code 11 once they are in
+    else
+        send(1, 1);
 }
 
 void FrameReader::stop() {
     send(0, 0);
     m_reports = 0;
+    m_settling = false;
+}
+
+FrameReader::Result FrameReader::settle() {
+    Payload report{};
+    for (int i = 0; i < kReportsPerPass; ++i) { // dropped: they belong to the stopped capture
+        const IoStatus status = m_link.USBRead(report, 0);
+        if (status == IoStatus::Error) return Result::Lost;
+        if (status == IoStatus::Timeout) break;
+        m_quietFromMs = std::max(m_quietFromMs, m_clock.nowMs() + m_link.reportLatencyMs());
+    }
+    const std::int64_t now = m_clock.nowMs();
+    if (now < m_quietFromMs && now < m_settleLimitMs) return Result::None;
+    m_settling = false;
+    send(1, 1);
+    return Result::None;
 }
 
 FrameReader::Result FrameReader::poll() {
-    if (!m_link.canSend() || m_state != 1) return Result::None;
+    if (!m_link.canSend()) return Result::None;
+    if (m_settling) return settle();
+    if (m_state != 1) return Result::None;
     Payload report{};
     for (int i = 0; i < kReportsPerPass; ++i) {
         const IoStatus status = m_link.USBRead(report, 0);

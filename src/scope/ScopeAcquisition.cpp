@@ -27,7 +27,8 @@ void ScopeController::setAveraging(int count) {
 }
 
 bool ScopeController::refuseWithoutInstrument() {
-    if (demoMode() || m_state.acq.fileReplay || m_commands.link().deviceOpened()) return false;
+    const DeviceLink& link = m_commands.link();
+    if (demoMode() || m_state.acq.fileReplay || link.deviceOpened() || !link.lost()) return false;
     emit acquisitionChanged(); // the button springs back
     m_prompts.noHardwareResponse();
     return true;

@@ -218,8 +218,8 @@ private:
     void watchdogTick();
     bool pollFrame(bool single); // one pass of the frame reader or the demo
     void startCapture();         // code 9, code 11
-    // Run and Single with no instrument open (and not in demo mode): "No hardware response!"
-    // again instead of a capture that can never come.
+    // Run and Single once the instrument was lost (and not in demo mode): "No hardware
+    // response!" again instead of a capture that can never come.
     bool refuseWithoutInstrument();
     void processFrame(bool single);
     void endSingle(bool frame);

@@ -368,7 +368,7 @@ TEST_F(Scope, TriggerSourceChangesSendOnlyWhenTheSourceChanges) {
 }
 
 TEST_F(Scope, RunAndSingleWithoutAnInstrumentSayNoHardwareResponseAgain) {
-    link.USBClose(); // lost earlier: "No hardware response!" was shown then
+    link.declareLost(QStringLiteral("gone")); // "No hardware response!" was shown then
     std::vector<bool> results;
     QSignalSpy changes(&scope, &ScopeController::acquisitionChanged);
     scope.SpeedButtonRunClick(true);

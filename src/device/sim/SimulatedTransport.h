@@ -22,6 +22,7 @@ public:
     void close() override { m_open = false; }
     void discardInput() override {}
     QString describe() const override { return QStringLiteral("simulated instrument"); }
+    int reportLatencyMs() const override { return 0; } // nothing is ever on its way
 
 protected:
     IoStatus writeReport(const HidReport& report) override;
