@@ -56,6 +56,13 @@ std::optional<QString> GeneratorRemoteControl::readName() const {
 
 void GeneratorRemoteControl::Timer5Timer() {
     m_timer->stop();
+    if (!m_block.intact()) { // never touched beyond the object's end; the poll stays off
+        emit blockLost(
+            QStringLiteral("The shared-memory block \"%1\" was made smaller by another program.\rThe "
+                           "generator's remote control is stopped.")
+                .arg(QString::fromStdString(m_block.name())));
+        return;
+    }
     const int waveform = m_block.slot(ferrow::kWaveform);
     const int frequency = m_block.slot(ferrow::kFrequency);
     const int amplitude = m_block.slot(ferrow::kAmplitude);

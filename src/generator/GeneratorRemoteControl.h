@@ -51,6 +51,10 @@ public:
     void stop();
     void Timer5Timer(); // one poll
 
+signals:
+    // The block was made smaller from outside: it is no longer polled.
+    void blockLost(const QString& message);
+
 private:
     // What a poll with a waveform compares against the last values taken.
     struct Values {

@@ -4,7 +4,10 @@
 #include "GeneratorRig.h"
 #include "generator/GeneratorRemoteControl.h"
 
+#include <QSignalSpy>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace tarvik;
@@ -240,4 +243,18 @@ TEST(GeneratorRemote, ABlockFilledBeforeStartUpNeverTurnsTheOutputOn) {
     rig.poll();
     EXPECT_FALSE(rig.state().on());
     EXPECT_EQ(rig.take(), offState());
+}
+
+TEST(GeneratorRemote, ABlockMadeSmallerFromOutsideStopsThePollWithoutAFault) {
+    RemoteRig rig;
+    QSignalSpy lost(rig.remote.get(), &GeneratorRemoteControl::blockLost);
+    rig.write(ferrow::Square, 1000000, 4000); // a command waiting, never taken
+    const int fd = ::shm_open(rig.block.name().c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0), 0); // another program of this user: any read would raise SIGBUS
+    ::close(fd);
+    for (int i = 0; i < 3; ++i) rig.poll();
+    EXPECT_TRUE(rig.take().empty());
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(lost[0][0].toString().contains(QString::fromStdString(rig.block.name())));
 }

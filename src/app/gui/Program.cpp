@@ -78,6 +78,9 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
         m_generatorRemote = std::make_unique<GeneratorRemoteControl>(m_generator, blocks->ferrow, m_clock);
         m_generatorRemote->start();
         QObject::connect(
+            m_generatorRemote.get(), &GeneratorRemoteControl::blockLost, m_window.get(),
+            [this](const QString& message) { m_prompts.warning(message); }, Qt::QueuedConnection);
+        QObject::connect(
             &service, &ScopeRemoteControl::blockLost, m_window.get(),
             [this](const QString& message) { m_prompts.warning(message); }, Qt::QueuedConnection);
         // The window takes no input during a calibration, and neither does the remote control.
