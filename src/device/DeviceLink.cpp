@@ -5,7 +5,12 @@
 namespace tarvik {
 
 DeviceLink::DeviceLink(std::unique_ptr<Transport> transport, QObject* parent)
-    : QObject(parent), m_transport(std::move(transport)) {}
+    : QObject(parent), m_transport(std::move(transport)) {
+    // Posted events die with this object; the transport's threads end before it does.
+    if (m_transport)
+        m_transport->setArrivalCallback(
+            [this] { QMetaObject::invokeMethod(this, &DeviceLink::reportsArrived, Qt::QueuedConnection); });
+}
 
 DeviceLink::~DeviceLink() {
     USBClose();
@@ -60,6 +65,10 @@ void DeviceLink::USBClose() {
 
 void DeviceLink::discardInput() {
     if (m_deviceOpened) m_transport->discardInput();
+}
+
+void DeviceLink::watchInput(const InputWatch& watch) {
+    if (m_deviceOpened) m_transport->watchInput(watch);
 }
 
 void DeviceLink::test0() {

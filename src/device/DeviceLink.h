@@ -27,6 +27,8 @@ public:
     IoStatus USBRead(Payload& destination, int timeoutMs);            // zeroed unless Ok
     void USBClose();
     void discardInput(); // drop reports received but not yet read
+    // What a reader waits for: reportsArrived() follows once it has arrived.
+    void watchInput(const InputWatch& watch);
 
     // The open attempts of start-up and of "Hardware Setup...": each leaves
     // noHardwareResponse() set when no instrument could be opened.
@@ -55,6 +57,8 @@ public:
 signals:
     void deviceLost(const QString& reason);
     void demoModeChanged(bool on);
+    // The input watched for has arrived (queued from the transport's reader thread).
+    void reportsArrived();
 
 private:
     void lose(const QString& reason);

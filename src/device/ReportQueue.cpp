@@ -1,5 +1,6 @@
 #include "device/ReportQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -7,6 +8,7 @@
 namespace tarvik {
 
 void ReportQueue::push(const Payload& report) {
+    std::function<void()> notify;
     {
         std::lock_guard lock(m_mutex);
         if (m_reports.size() >= m_capacity) {
@@ -14,8 +16,38 @@ void ReportQueue::push(const Payload& report) {
             ++m_dropped;
         }
         m_reports.push_back(report);
+        if (m_watch.active() && met(report)) {
+            m_watch = {};
+            notify = m_notify;
+        }
     }
     m_ready.notify_one();
+    if (notify) notify();
+}
+
+bool ReportQueue::met(const Payload& newest) const {
+    if (m_watch.lead && newest[0] == (*m_watch.lead)[0] && newest[1] == (*m_watch.lead)[1]) return true;
+    // A full queue drops its oldest report: the reader is told before that, whatever it asked.
+    return m_watch.count > 0 && m_reports.size() >= std::min(m_watch.count, m_capacity);
+}
+
+void ReportQueue::setNotify(std::function<void()> notify) {
+    std::lock_guard lock(m_mutex);
+    m_notify = std::move(notify);
+}
+
+void ReportQueue::watch(const InputWatch& watch) {
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(m_mutex);
+        m_watch = watch;
+        if (m_watch.active() &&
+            std::any_of(m_reports.begin(), m_reports.end(), [this](const Payload& r) { return met(r); })) {
+            m_watch = {};
+            notify = m_notify;
+        }
+    }
+    if (notify) notify();
 }
 
 IoStatus ReportQueue::pop(Payload& report, int timeoutMs) {
@@ -43,6 +75,7 @@ void ReportQueue::reset() {
     m_reports.clear();
     m_failed = false;
     m_dropped = 0;
+    m_watch = {};
 }
 
 void ReportQueue::clear() {

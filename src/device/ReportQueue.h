@@ -29,13 +29,22 @@ public:
     std::size_t size() const;
     std::size_t dropped() const; // reports lost to overflow since the last reset
 
+    // Arrival notices (see Transport::watchInput): `notify` runs on the pushing thread (or on
+    // the watching one, when the input already waiting meets the watch), outside the lock.
+    void setNotify(std::function<void()> notify);
+    void watch(const InputWatch& watch);
+
 private:
+    bool met(const Payload& newest) const; // under the lock
+
     mutable std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<Payload> m_reports;
     std::size_t m_capacity;
     std::size_t m_dropped = 0;
     bool m_failed = false;
+    InputWatch m_watch;
+    std::function<void()> m_notify;
 };
 
 // Output reports sent from a thread of their own, so that an instrument that stops taking
@@ -68,6 +77,10 @@ public:
     ~QueuedTransport() override;
     void discardInput() override { m_queue.clear(); }
     const ReportQueue& queue() const { return m_queue; }
+    void setArrivalCallback(std::function<void()> callback) override {
+        m_queue.setNotify(std::move(callback));
+    }
+    void watchInput(const InputWatch& watch) override { m_queue.watch(watch); }
 
 protected:
     // Runs on the reader thread: waits at most timeoutMs for one report from the device.

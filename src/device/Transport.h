@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tarvik {
@@ -22,6 +23,14 @@ enum class IoStatus { Ok, Timeout, Error };
 // Longest wait for the instrument to take one output report. A healthy instrument takes one
 // within a millisecond or two; one that takes none for this long has stalled.
 inline constexpr int kWriteTimeoutMs = 1000;
+
+// The input a reader waits for. The transport tells it once (see Transport::watchInput) when a
+// report that begins with `lead` arrives, or when `count` reports are waiting to be read.
+struct InputWatch {
+    std::size_t count = 0;                           // 0: any number
+    std::optional<std::array<std::uint8_t, 2>> lead; // none: any report
+    bool active() const { return count > 0 || lead.has_value(); }
+};
 
 // The output report for the first `length` bytes of `bytes`: id 0, the bytes, zeros up to
 // the end. Lengths outside 1..64 are refused.
@@ -42,6 +51,14 @@ public:
     // The longest a report the instrument sent can still be on its way after the instrument
     // took a command (a USB report takes a frame or two; a socket to another process, more).
     virtual int reportLatencyMs() const { return 5; }
+
+    // Called, from whichever thread receives reports, each time a watch is met.
+    virtual void setArrivalCallback(std::function<void()> /*callback*/) {}
+    // Replaces the watch (an inactive one watches nothing). A watch is told once: a watch the
+    // input already waiting meets is told at once, and a reader that wants more sets another.
+    // Transports that receive nothing on their own (nothing arrives between two reads) never
+    // tell; their readers rely on their timers.
+    virtual void watchInput(const InputWatch& /*watch*/) {}
 
     // Writes one report built from `length` payload bytes (1..64; others give Error). Timeout
     // when the instrument did not take it within kWriteTimeoutMs (it has stalled).

@@ -25,6 +25,14 @@ void FrameReader::send(int state, int substate) {
     m_link.discardInput();
     m_commands.Reset_500(state, substate);
     m_lastReportMs = m_clock.nowMs();
+    watch();
+}
+
+void FrameReader::watch() {
+    InputWatch w;
+    if (m_state == 1 && m_substate == 1) w.lead = std::array<std::uint8_t, 2>{100, 200};
+    if (m_state == 1 && m_substate == 0) w.count = static_cast<std::size_t>(kFrameBytes / 64 - m_reports);
+    m_link.watchInput(w);
 }
 
 void FrameReader::arm() {
@@ -82,12 +90,15 @@ FrameReader::Result FrameReader::poll() {
         if (++m_reports == kFrameBytes / 64) {
             m_reports = 0;
             m_state = m_substate = 0; // nothing pending until the caller arms again
+            watch();
             return Result::Frame;
         }
     }
+    watch(); // what is still missing
     const std::int64_t silentMs = m_clock.nowMs() - m_lastReportMs;
     if (m_substate == 1 && silentMs > kSilenceLimitMs) {
         m_state = m_substate = 0;
+        watch();
         m_link.declareLost(QStringLiteral("the instrument stopped answering"));
         return Result::Lost;
     }

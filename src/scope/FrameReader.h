@@ -12,6 +12,10 @@
 // of the stopped capture never starts a read-out. A frame that stops arriving half-way is
 // discarded and the capture re-armed; an instrument that stays silent while a report is due
 // is lost.
+//
+// A pass runs on every tick, and also as soon as what it waits for has arrived: the link is
+// told to watch for the completion report while armed, and for the rest of the frame while
+// one is requested, and says so with DeviceLink::reportsArrived().
 
 #include "base/Clock.h"
 #include "device/CommandSet.h"
@@ -41,6 +45,7 @@ public:
 private:
     void send(int state, int substate);
     Result settle(); // between the 9 and the 11 of an arm that stopped a capture
+    void watch();    // tells the link what the next pass waits for
 
     CommandSet& m_commands;
     DeviceLink& m_link;

@@ -1,9 +1,12 @@
 // Run, Single and the frame decoder. Both loops are driven by 10 ms single-shot timers that
 // restart themselves at the end of a tick, so ticks never overlap; nothing here waits for
-// the instrument.
+// the instrument. The same pass also runs as soon as the reports it waits for have arrived
+// (the completion report, the rest of a frame), so a frame is not kept waiting for a tick;
+// a pass never starts inside another (a message box's event loop inside a frame's consumers).
 
 #include "scope/ScopeController.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace tarvik {
@@ -79,6 +82,8 @@ void ScopeController::runTick() {
     AcquisitionState& acq = m_state.acq;
     TriggerState& t = m_state.trigger;
     if (acq.runPhase == 5 || acq.stopRun) return;
+    if (m_inPass) return m_runTimer->start(kLoopMs); // not inside the pass running: a tick later
+    const QScopedValueRollback pass(m_inPass, true);
     if ((acq.runPhase == 0 || acq.runPhase == 1) && t.on) {
         m_watchdog->start(kWatchdogMs);
         t.secondsWithoutTrigger = 0;
@@ -168,6 +173,8 @@ void ScopeController::SingleClick(std::function<void(bool frame)> done) {
 void ScopeController::singleTick() {
     AcquisitionState& acq = m_state.acq;
     if (acq.singlePhase == 5 || acq.stopSingle) return;
+    if (m_inPass) return m_singleTimer->start(kLoopMs);
+    const QScopedValueRollback pass(m_inPass, true);
     if (acq.singlePhase == 0)
         setStatus(m_state.trigger.on ? QStringLiteral("Waiting for trigger")
                                      : QStringLiteral("Acquiring data"));
@@ -212,6 +219,14 @@ void ScopeController::stopSingle(bool sendStop) {
 void ScopeController::stopAcquisition() {
     if (m_state.acq.runDown || m_state.acq.runPhase != 5) SpeedButtonRunClick(false);
     if (m_state.acq.singleDown || m_state.acq.singlePhase != 5) SpeedButtonSingleClick(false);
+}
+
+void ScopeController::reportsArrived() {
+    const AcquisitionState& acq = m_state.acq;
+    if (acq.runPhase != 5 && !acq.stopRun)
+        runTick();
+    else if (acq.singlePhase != 5 && !acq.stopSingle)
+        singleTick();
 }
 
 void ScopeController::watchdogTick() {

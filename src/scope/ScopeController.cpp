@@ -17,6 +17,7 @@ ScopeController::ScopeController(Clock& clock, Prompts& prompts, CommandSet& com
     m_singleTimer->setSingleShot(true);
     m_singleTimer->onTimeout = [this] { singleTick(); };
     m_watchdog->onTimeout = [this] { watchdogTick(); };
+    connect(&commands.link(), &DeviceLink::reportsArrived, this, &ScopeController::reportsArrived);
     for (ChannelState& ch : m_state.channel) ch.label = ch.rangeCaption;
 }
 

@@ -209,12 +209,13 @@ signals:
     void persistenceChanged(); // "Persist", the mode, the options, what may be pressed
     // The boxes of "Persistence Options" show new applied values (which: a PersistenceBox).
     void persistenceTextsChanged(int which);
-    void mathChanged();        // the selected math view or its button
+    void mathChanged(); // the selected math view or its button
 
 private:
     // acquisition
     void runTick();
     void singleTick();
+    void reportsArrived(); // the pass of Run or Single, run at once instead of at the next tick
     void watchdogTick();
     bool pollFrame(bool single); // one pass of the frame reader or the demo
     void startCapture();         // code 9, code 11
@@ -251,6 +252,7 @@ private:
     std::unique_ptr<Timer> m_runTimer;
     std::unique_ptr<Timer> m_singleTimer;
     std::unique_ptr<Timer> m_watchdog;
+    bool m_inPass = false; // a pass of Run or Single is running: none starts inside it
     void restartSpectrum() {
         if (spectrumRestartHook) spectrumRestartHook();
     }

@@ -9,6 +9,7 @@
 #include "device/sim/SimulatedTransport.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <condition_variable>
@@ -57,6 +58,56 @@ TEST(ReportQueue, KeepsTheNewest32AndReportsFailureAfterDraining) {
     queue.fail();
     EXPECT_EQ(queue.pop(p, 0), IoStatus::Ok);       // what arrived before the failure is still read
     EXPECT_EQ(queue.pop(p, 1000), IoStatus::Error); // and then the failure, without waiting
+}
+
+TEST(ReportQueue, TellsOnceWhenTheWatchedInputHasArrived) {
+    ReportQueue queue;
+    int told = 0;
+    queue.setNotify([&] { ++told; });
+    Payload status{};
+    Payload completion{};
+    completion[0] = 100;
+    completion[1] = 200;
+
+    for (int i = 0; i < 40; ++i) queue.push(status); // nothing watched: nothing told
+    EXPECT_EQ(told, 0);
+    queue.clear();
+
+    struct Case {
+        const char* what;
+        InputWatch watch;
+        std::vector<Payload> arrivals;
+        int toldAfterLast; // the arrival that meets the watch is the last one
+    };
+    const Case cases[] = {
+        {"a leading pair", {0, std::array<std::uint8_t, 2>{100, 200}}, {status, status, completion}, 1},
+        {"a count", {3, std::nullopt}, {status, completion, status}, 1},
+        {"a count above the queue's size: told before the oldest is dropped",
+         {40, std::nullopt},
+         std::vector<Payload>(32, status),
+         1},
+    };
+    for (const Case& c : cases) {
+        queue.clear();
+        told = 0;
+        queue.watch(c.watch);
+        for (std::size_t i = 0; i + 1 < c.arrivals.size(); ++i) queue.push(c.arrivals[i]);
+        EXPECT_EQ(told, 0) << c.what;
+        queue.push(c.arrivals.back());
+        EXPECT_EQ(told, c.toldAfterLast) << c.what;
+        queue.push(completion); // once: a reader that wants more sets another watch
+        EXPECT_EQ(told, c.toldAfterLast) << c.what;
+    }
+
+    // Input already waiting that meets a new watch is told at once.
+    told = 0;
+    queue.watch({2, std::nullopt});
+    EXPECT_EQ(told, 1);
+    queue.watch({0, std::array<std::uint8_t, 2>{100, 200}});
+    EXPECT_EQ(told, 2);
+    queue.clear();
+    queue.watch({0, std::array<std::uint8_t, 2>{100, 200}});
+    EXPECT_EQ(told, 2);
 }
 
 TEST(DeviceLink, FailedReadsNeverLeaveStaleBytes) {
@@ -177,6 +228,33 @@ TEST_F(SocketTransportTest, CaptureAndFrameRoundTripThroughTheServer) {
     });
     EXPECT_TRUE(std::equal(ch1.begin(), ch1.end(), frame.begin()));
     EXPECT_TRUE(std::equal(ch2.begin(), ch2.end(), frame.begin() + 1088));
+}
+
+TEST_F(SocketTransportTest, ArrivalsAreToldToTheLinksThreadOncePerWatch) {
+    sim::SimServer server(path);
+    server.withModel([](sim::InstrumentModel& m) { return m.captureTimeMs = 3; });
+    ASSERT_TRUE(server.start(nullptr));
+    DeviceLink link(std::make_unique<SocketTransport>(path));
+    ASSERT_EQ(link.OpenDeviceW(), 0);
+    QSignalSpy told(&link, &DeviceLink::reportsArrived);
+    const std::uint8_t arm = 11;
+    ASSERT_EQ(link.USBWrite(&arm, 1), IoStatus::Ok);
+    // Status reports stream in while the capture runs: not watched, not told.
+    const auto* transport = static_cast<const QueuedTransport*>(link.transport());
+    ASSERT_TRUE(waitFor([&] { return transport->queue().size() >= 2; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told.count(), 0);
+    link.watchInput({0, std::array<std::uint8_t, 2>{100, 200}});
+    for (int i = 0; i < 1000 && told.count() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(told.count(), 1); // delivered on this thread, through its event queue
+    Payload report{};
+    bool complete = false;
+    while (!complete && link.USBRead(report, 1000) == IoStatus::Ok)
+        complete = report[0] == 100 && report[1] == 200;
+    EXPECT_TRUE(complete);
 }
 
 TEST_F(SocketTransportTest, DisconnectIsAnErrorAndTheNextOpenReconnects) {

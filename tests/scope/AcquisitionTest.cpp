@@ -6,8 +6,11 @@
 #include "scope/ScopeController.h"
 #include "support/ScopeRig.h"
 
+#include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tarvik;
 
@@ -221,6 +224,72 @@ TEST_F(Scope, AFrameThatStopsHalfWayIsDiscardedAndTheCaptureRearmed) {
     EXPECT_EQ(frames.count(), 1);
     for (int i : {0, 9 * 64, 1023})
         EXPECT_EQ(scope.records().raw[kCh1Base + 4 * i], model.lastFrame(0)[i]) << i;
+}
+
+TEST_F(Scope, FramesAreReadAsTheirReportsArriveNotAtTheNextTick) {
+    // One report per millisecond, as over the real link; the link's notices (queued, as from a
+    // reader thread) are delivered after every millisecond.
+    transport->pace(clock);
+    auto paced = [&](int ms) {
+        for (int i = 0; i < ms; ++i) {
+            clock.advance(1);
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    std::vector<std::int64_t> shown;
+    int foreign = 0; // frames shown that are not the one the instrument sent last
+    QObject::connect(&scope, &ScopeController::frameDisplayed, [&] {
+        shown.push_back(clock.nowMs());
+        for (int i : {0, 500, 1023})
+            foreign += scope.records().raw[kCh1Base + 4 * i] != model.lastFrame(0)[i];
+    });
+    const std::int64_t start = clock.nowMs();
+    scope.SpeedButtonRunClick(true);
+    clearCodes();
+    paced(1000);
+    // The completion report arrives 1 ms after the arm and asks for the frame at once; the
+    // frame's 34th report arrives 34 ms later, between two ticks, and is shown at once.
+    ASSERT_GE(shown.size(), 28u); // 1000 / 35; read on ticks only: 20
+    EXPECT_EQ(shown[0] - start, 35);
+    EXPECT_EQ(shown[1] - start, 70);
+    const Codes sent = codes();
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], (Codes{10, 9, 11})[i % 3]) << i;
+    EXPECT_EQ(foreign, 0);
+    scope.SpeedButtonRunClick(false);
+
+    // Single the same way.
+    std::optional<std::int64_t> single;
+    scope.SingleClick([&](bool frame) {
+        if (frame) single = clock.nowMs();
+    });
+    const std::int64_t pressed = clock.nowMs();
+    paced(100);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(*single - pressed, 35);
+    EXPECT_EQ(scope.state().acq.status, QStringLiteral("Ready"));
+}
+
+TEST_F(Scope, APassNeverStartsInsideTheFrameBeingProcessed) {
+    // A notice delivered while a frame's consumers run (a message box's event loop): the next
+    // capture is already armed and its reports are there, yet nothing is read until the pass
+    // that shows this frame has ended.
+    int inside = 0;
+    bool within = false;
+    scope.consumers.publish = [&] {
+        if (within) ++inside; // a frame processed inside another
+        const QScopedValueRollback nested(within, true);
+        const std::size_t before = model.received().size();
+        emit link.reportsArrived();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(model.received().size(), before); // no code 10 sent from inside
+    };
+    QSignalSpy frames(&scope, &ScopeController::frameDisplayed);
+    scope.SpeedButtonRunClick(true);
+    clearCodes();
+    ticks(3);
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(frames.count(), 3);
+    EXPECT_EQ(codes(), (Codes{10, 9, 11, 10, 9, 11, 10, 9, 11}));
 }
 
 TEST_F(Scope, FrameConsumersRunInOrderAndMeasurementsArePaced) {

@@ -1,5 +1,6 @@
 #include "device/sim/SimServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,8 @@
 namespace tarvik::sim {
 
 namespace {
+
+constexpr std::int64_t kCatchUpSlots = 8;
 
 std::int64_t nowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -92,7 +95,15 @@ void SimServer::serve() {
         const int stallLimit = stallAfter;
         const bool stalled = client >= 0 && stallLimit >= 0 && receivedCount >= stallLimit;
         pollfd p{client >= 0 ? client : m_listenFd, static_cast<short>(stalled ? 0 : POLLIN), 0};
-        ::poll(&p, 1, 1);
+        // Asleep until the next report is due (at most 1 ms), so reports keep their 1 ms grid.
+        std::int64_t waitUs = 1000;
+        if (client >= 0) {
+            const std::int64_t now = nowUs();
+            waitUs = std::clamp<std::int64_t>(nextSendUs - now, 0, waitUs);
+            if (!wire.empty()) waitUs = std::clamp<std::int64_t>(wire.front().first - now, 0, waitUs);
+        }
+        const timespec wait{0, static_cast<long>(waitUs * 1000)};
+        ::ppoll(&p, 1, &wait, nullptr);
         if (client < 0) {
             if (p.revents & POLLIN) {
                 client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -136,11 +147,18 @@ void SimServer::serve() {
                 dropClient();
                 continue;
             }
-            if (now >= nextSendUs) {
-                if (const auto report = m_model.next((now - startUs) / 1000)) {
-                    wire.emplace_back(now + reportLatencyUs, *report);
+            // One report per slot of a fixed grid, as USB frames carry them: a slot this thread
+            // woke too late for still carries its report (the host's buffer would hold it),
+            // up to a few; a slot with nothing to send starts the grid again.
+            nextSendUs = std::max(nextSendUs, now - kCatchUpSlots * reportIntervalUs);
+            while (now >= nextSendUs) {
+                const auto report = m_model.next((now - startUs) / 1000);
+                if (!report) {
                     nextSendUs = now + reportIntervalUs;
+                    break;
                 }
+                wire.emplace_back(now + reportLatencyUs, *report);
+                nextSendUs += reportIntervalUs;
             }
         }
         bool sent = true;

@@ -37,8 +37,18 @@ IoStatus SimulatedTransport::writeReport(const HidReport& report) {
     return IoStatus::Ok;
 }
 
+void SimulatedTransport::pace(Clock& clock, int intervalMs) {
+    m_pacer = clock.createTimer();
+    m_pacer->onTimeout = [this] {
+        if (!m_open || m_model.disconnected) return;
+        if (auto next = m_model.next(m_now())) m_inbox.push(*next);
+    };
+    m_pacer->start(intervalMs);
+}
+
 IoStatus SimulatedTransport::readReport(Payload& report, int) {
     if (m_model.disconnected) return IoStatus::Error;
+    if (m_pacer) return m_inbox.pop(report, 0);
     if (auto next = m_model.next(m_now())) {
         report = *next;
         return IoStatus::Ok;
