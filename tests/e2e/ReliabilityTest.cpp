@@ -138,6 +138,32 @@ TEST_F(Faults, ABlockOfAnotherUserIsRefused) {
     ::shm_unlink(name.c_str());
 }
 
+TEST_F(Faults, ASecondTarvikOnTheSameBlocksIsWarnedAndOutlivesTheFirst) {
+    startProgram(QStringLiteral("demo"));
+    ASSERT_TRUE(waitUntil([&] { return remote({QStringLiteral("status")}).exitCode == 0; }))
+        << programOutput().toStdString();
+    QProcess second;
+    second.setProcessEnvironment(environment(prefix));
+    second.start(QStringLiteral(TARVIK_BIN), {QStringLiteral("--device"), QStringLiteral("demo")});
+    QByteArray secondOutput;
+    ASSERT_TRUE(waitUntil([&] {
+        second.waitForReadyRead(10);
+        secondOutput += second.readAllStandardError();
+        return secondOutput.contains("Another Tarvik is using the shared-memory blocks");
+    })) << secondOutput.toStdString();
+    EXPECT_FALSE(programOutput().contains(QStringLiteral("Another Tarvik"))); // the first was alone
+
+    stopProgram(); // the first leaves the blocks to the second
+    for (const char* base : {SharedBlocks::kQuorretName, SharedBlocks::kDsoName, SharedBlocks::kFerrowName})
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/dev/shm") + QString::fromStdString(blockName(base))))
+            << base;
+    const auto status = remote({QStringLiteral("status")});
+    EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
 TEST_F(Faults, AnInstrumentThatStopsReadingIsLostAndTheProgramStaysUsable) {
     startSim({QStringLiteral("--stall-after"), QStringLiteral("10")}); // just after start-up
     startProgram(QStringLiteral("socket:") + socket);

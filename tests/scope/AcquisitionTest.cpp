@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -224,6 +225,26 @@ TEST_F(Scope, AFrameThatStopsHalfWayIsDiscardedAndTheCaptureRearmed) {
     EXPECT_EQ(frames.count(), 1);
     for (int i : {0, 9 * 64, 1023})
         EXPECT_EQ(scope.records().raw[kCh1Base + 4 * i], model.lastFrame(0)[i]) << i;
+}
+
+TEST_F(Scope, FramesWhoseFirstSampleIsZeroOrAHundredAreShown) {
+    // Only a completion report (100, 200) is taken for one still on its way; a flat signal at
+    // level 100, or one clipped to 0, is a frame like any other.
+    for (const int level : {100, 0}) {
+        SCOPED_TRACE(level);
+        double volts = -1000; // far below the range: every sample 0
+        if (level != 0)
+            for (volts = -10; volts < 10 && model.sampleFor(0, volts) < level; volts += 0.001) {}
+        model.signal[0] = [](double) { return 0.0; };
+        model.dcVolts[0] = volts;
+        ASSERT_EQ(std::clamp(model.sampleFor(0, volts), 0, 255), level); // as the samples are clipped
+        QSignalSpy frames(&scope, &ScopeController::frameDisplayed);
+        scope.SpeedButtonRunClick(true);
+        ticks(3);
+        EXPECT_EQ(frames.count(), 3);
+        for (int i : {0, 1023}) EXPECT_EQ(scope.records().raw[kCh1Base + 4 * i], level);
+        scope.SpeedButtonRunClick(false);
+    }
 }
 
 TEST_F(Scope, FramesAreReadAsTheirReportsArriveNotAtTheNextTick) {
