@@ -96,11 +96,12 @@ void WaveformParameters::measureColumn(int channel) {
     const FrameRecords& r = m_scope.records();
     const ChannelState& ch = s.channel[channel];
     ChannelInput in{channelRecord(s.spectrumOn ? r.raw : r.display, channel),
-                    m_storedZero ? (*m_storedZero)[channel] : 255 - ch.positionValue, channelScale(ch.range)};
+                    s.storedZeroLevels ? (*s.storedZeroLevels)[channel] : 255 - ch.positionValue,
+                    channelScale(ch.range)};
     const MeasurementRate rate = measurementRate(s.timebase.value);
     m_measurement[channel] = measureChannel(in, rate, s.timebase.value, m_fft);
     // The samples of a trace moved after its capture no longer sit on the zero level.
-    const bool moved = ch.traceShift != 0 && !m_storedZero;
+    const bool moved = ch.traceShift != 0 && !s.storedZeroLevels;
     for (const ParameterRow& row : parameterTable()) {
         const int p = static_cast<int>(row.parameter);
         if (row.parameter == Parameter::Phase) continue;

@@ -57,10 +57,6 @@ public:
     bool active() const { return m_active; }
     void setActive(bool shown);
 
-    // Zero levels of a frame loaded from a data file (its "GND" line), used in place of the
-    // channels' position values until the next capture; none: the live positions.
-    void setStoredZeroLevels(std::optional<std::array<int, 2>> levels) { m_storedZero = levels; }
-
     // ---- the pass ----
     // `measure`: both columns and the Phase row from the last frame, then the moved-trace rule.
     // Does nothing while the window is hidden.
@@ -92,7 +88,6 @@ private:
     std::array<bool, 2> m_channel{true, true};
     bool m_showOnScreen = false;
     bool m_active = false;
-    std::optional<std::array<int, 2>> m_storedZero;
     ParameterCells m_cells;
     std::array<ChannelMeasurement, 2> m_measurement;
     double m_phase = 0;

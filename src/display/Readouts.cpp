@@ -74,7 +74,6 @@ double binBandwidth(int t) {
 
 QString levelReadout(int y1, int y2, int top, int rangeIndex, SpectrumMarkers kind, int timebaseValue,
                      double densityCorrection) {
-    static constexpr double kReference[kRanges] = {20, 12.04, 6, 0, -7.959, -13.979}; // dBV at the top
     const bool bothPlaced = y1 >= top && y2 >= top;
     y1 = std::max(y1, top);
     y2 = std::max(y2, top);
@@ -82,7 +81,7 @@ QString levelReadout(int y1, int y2, int top, int rangeIndex, SpectrumMarkers ki
     if (bothPlaced) // the markers' positions say which reading is wanted ("f && dV" places both)
         return QStringLiteral("dV: ") + formatFixed(distance, 2) + QStringLiteral("dB");
     const int range = rangeIndex >= 0 && rangeIndex < kRanges ? rangeIndex : kDefaultRange;
-    double level = kReference[range] - distance;
+    double level = rangeTable()[range].spectrumReference - distance;
     QString unit = QStringLiteral("dBV");
     if (kind == SpectrumMarkers::Density) {
         level -= 20 * std::log10(std::sqrt(binBandwidth(timebaseValue))) + densityCorrection;

@@ -6,12 +6,12 @@ namespace tarvik {
 
 const std::array<RangeRow, kRanges>& rangeTable() {
     static constexpr std::array<RangeRow, kRanges> table{{
-        {"5V", 1, 5.0, "3V"},
-        {"2V", 27, 2.0, "1V"},
-        {"1V", 11, 1.0, "0.3V"},
-        {"0.5V", 29, 0.5, "0.1V"},
-        {"0.2V", 13, 0.2, "30mV"},
-        {"0.1V", 30, 0.1, "10mV"},
+        {"5V", 1, 5.0, "3V", 20},
+        {"2V", 27, 2.0, "1V", 12.04},
+        {"1V", 11, 1.0, "0.3V", 6},
+        {"0.5V", 29, 0.5, "0.1V", 0},
+        {"0.2V", 13, 0.2, "30mV", -7.959},
+        {"0.1V", 30, 0.1, "10mV", -13.979},
     }};
     return table;
 }

@@ -16,6 +16,7 @@ struct RangeRow {
     std::uint8_t key;         // range key of the settings record
     double voltsPerDivision;
     std::string_view analyzerRange; // circuit analyzer input range selected with it (channel 1)
+    double spectrumReference;       // dBV at the top of the spectrum screen
 };
 
 // Index 0..5 = 5 V .. 0.1 V per division (the remote-control coding).

@@ -38,6 +38,7 @@ bool ScopeController::refuseWithoutInstrument() {
 }
 
 void ScopeController::startCapture() {
+    if (m_state.acq.fileReplay) return; // the frame is in the records already
     if (demoMode()) {
         if (m_demo) m_demo->restart();
     } else {
@@ -59,7 +60,7 @@ void ScopeController::SpeedButtonRunClick(bool down) {
     acq.runDown = true;
     acq.runPhase = 0;
     if (historyControl.disable) historyControl.disable(true);
-    emit plainCaptionWanted();
+    setDataFileName(QString()); // the captions name a loaded file no longer
     if (acq.clearDisplayOnRun) m_view->poisto();
     acq.idle = false;
     setPosition(0, m_state.channel[0].position);
@@ -124,7 +125,7 @@ void ScopeController::stopRun(bool sendStop) {
         setStatus(QStringLiteral("Stopped"));
         if (!m_state.spectrumOn && historyControl.enable) historyControl.enable();
         clearReceiveStart();
-        m_reader.stop();
+        if (!acq.fileReplay) m_reader.stop();
     }
     emit acquisitionChanged();
 }
@@ -211,7 +212,7 @@ void ScopeController::stopSingle(bool sendStop) {
     if (sendStop) {
         setStatus(QStringLiteral("Stopped"));
         clearReceiveStart();
-        m_reader.stop();
+        if (!acq.fileReplay) m_reader.stop();
     }
     endSingle(false);
 }
@@ -261,10 +262,14 @@ void ScopeController::processFrame(bool single) {
         tb.capturedValue = tb.value;
     }
     for (ChannelState& ch : m_state.channel) ch.traceShift = 0; // a new frame sits where the controls are
-    if (demoMode()) {
-        if (m_demo) m_demo->frame();
-    } else {
-        LueData_500();
+    // A replayed frame is in the records already: nothing is decoded, written or stored.
+    if (!acq.fileReplay) {
+        setStoredZeroLevels(std::nullopt); // a captured frame is measured from the live positions
+        if (demoMode()) {
+            if (m_demo) m_demo->frame();
+        } else {
+            LueData_500();
+        }
     }
     acq.frameShown = true; // from here on the records hold a frame, the readouts measure it
     if (!single && !demoMode() && !acq.fileReplay)

@@ -33,6 +33,19 @@ void ScopeController::setCalibration(const CalibrationValues& values) {
     updatePositionValue(1);
 }
 
+void ScopeController::setStoredZeroLevels(std::optional<std::array<int, 2>> levels) {
+    if (levels == m_state.storedZeroLevels) return;
+    m_state.storedZeroLevels = levels;
+    m_view->updateMarkers();
+    emit triggerChanged(); // the level display
+}
+
+void ScopeController::setDataFileName(const QString& name) {
+    if (name == m_state.dataFileName) return;
+    m_state.dataFileName = name;
+    emit captionChanged();
+}
+
 void ScopeController::setEtsNoticeNever(bool never) {
     m_state.etsNoticeNever = never;
     m_state.etsNoticeSuppressed = m_state.etsNoticeSuppressed || never;
@@ -385,6 +398,7 @@ void ScopeController::showStoredFrame(const std::function<void(FrameRecords&)>& 
                                       const QString& status) {
     m_view->poisto();
     for (ChannelState& ch : m_state.channel) ch.traceShift = 0;
+    setStoredZeroLevels(std::nullopt); // a stored frame was captured with the live positions
     write(m_records);
     m_state.acq.frameShown = true;
     setStatus(status);
@@ -479,8 +493,9 @@ QString triggerLevelText(const ScopeState& s) {
     const double volts = rangeTable()[ch.range].voltsPerDivision;
     const bool millivolts = volts < 0.5;
     const double perDivision = millivolts ? volts * 1000 : volts;
-    // An inverted channel 2 keeps a mirrored position value; the level itself is not mirrored.
-    const int position = channel == 1 && s.invertCh2 ? 255 - ch.positionValue : ch.positionValue;
+    // From the channel's zero level (a loaded frame's own while it is shown); the level of an
+    // inverted channel 2 is not mirrored.
+    const int position = s.zeroPositionValue(channel);
     const double level = perDivision * (position - s.trigger.level) / 32.0;
     return formatFixed(level, 2) + (millivolts ? QStringLiteral("mV") : QStringLiteral("V"));
 }

@@ -92,7 +92,14 @@ public:
     void prepareForCalibration();
     // After a calibration: "Up", the trigger level sent again, both channels DC, trigger off.
     void restoreAfterCalibration();
+    // While set, the capture routines replay the frame in the records: no report goes to the
+    // instrument and the demo source writes nothing.
     void setFileReplay(bool on) { m_state.acq.fileReplay = on; }
+    // The zero levels of a frame loaded from a data file, in force until the next capture (not
+    // a replayed one); none: the live positions. The markers and the level display follow.
+    void setStoredZeroLevels(std::optional<std::array<int, 2>> levels);
+    // The loaded data file's name for the window captions; cleared by "Run".
+    void setDataFileName(const QString& name);
     // The demo signal set's name ("DEMO 1", "DEMO 2") for the screen to show.
     void setDemoCaption(const QString& caption) {
         if (caption == m_state.demoCaption) return;
@@ -162,8 +169,8 @@ public:
     // the axis is logarithmic.
     void setSpectrumPositionMaximum(int maximum);
     // Shows a stored frame in place of the current one: the traces are erased, `write` fills
-    // the records, the status label shows `status`, the traces are drawn and measured, and the
-    // horizontal position handler runs (which releases "Persist").
+    // the records, the status label shows `status`, the traces are drawn and measured (from
+    // the live positions), and the horizontal position handler runs (which releases "Persist").
     void showStoredFrame(const std::function<void(FrameRecords&)>& write, const QString& status);
 
     // ---- persistence ----
@@ -203,7 +210,7 @@ signals:
     void channelChanged(int channel); // range, coupling, switch, position
     void triggerChanged();
     void frameDisplayed();
-    void plainCaptionWanted(); // the window shows a file name no longer
+    void captionChanged();     // the loaded data file's name, shown in the captions, changed
     void modeChanged();        // oscilloscope or spectrum analyzer
     void readoutsChanged();    // "RMS Value", "dBm Value"
     void persistenceChanged(); // "Persist", the mode, the options, what may be pressed

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace tarvik {
 
@@ -149,9 +150,21 @@ struct ScopeState {
     bool etsNoticeSuppressed = false;        // "During this session" or "Never"
     bool etsNoticeNever = false;             // "Never": kept in the configuration
     QString demoCaption;                     // "DEMO 1" or "DEMO 2" on the screen in demo mode
+    // The zero levels of channel 1 and 2 kept with a frame loaded from a data file: while it is
+    // shown they stand for 255 minus the position values in every voltage (trigger level,
+    // markers, measurements). None: the live positions.
+    std::optional<std::array<int, 2>> storedZeroLevels;
+    QString dataFileName; // the loaded data file, without its folder, for the window captions
 
     // The view shown: the selection while its button is down, else none.
     MathView shownView() const { return mathView ? mathSelection : MathView::None; }
+    // The position value a channel's voltages are measured from: 255 minus a loaded frame's
+    // zero level, else the channel's own (not mirrored with an inverted channel 2).
+    int zeroPositionValue(int ch) const {
+        if (storedZeroLevels) return 255 - (*storedZeroLevels)[ch];
+        const int value = channel[ch].positionValue;
+        return ch == 1 && invertCh2 ? 255 - value : value;
+    }
 };
 
 } // namespace tarvik

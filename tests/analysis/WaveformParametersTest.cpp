@@ -24,7 +24,7 @@ protected:
     Parameters() : link(nullptr), commands(link), scope(clock, prompts, commands), parameters(scope) {
         scope.selectRange(0, 2); // "1V"
         scope.selectRange(1, 2);
-        parameters.setStoredZeroLevels(std::array<int, 2>{128, 128});
+        scope.setStoredZeroLevels(std::array<int, 2>{128, 128});
         scope.consumers.measure = [this](bool) { parameters.measure(); };
     }
     // Puts a frame in the display record (channel 1, channel 2).
@@ -104,7 +104,7 @@ TEST_F(Parameters, NoValueLeaksFromThePreviousFrame) {
 }
 
 TEST_F(Parameters, MovedTraceClearsTheLevelCells) {
-    parameters.setStoredZeroLevels(std::nullopt); // the live zero level, 255 − position value
+    scope.setStoredZeroLevels(std::nullopt); // the live zero level, 255 − position value
     parameters.setActive(true);
     frame(square(96, 160, 100), square(96, 160, 100));
     single();

@@ -104,11 +104,8 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     });
     connect(&m_scope, &ScopeController::timebaseChanged, this, &MainWindow::syncHorizontalPosition);
     connect(m_horizontal, &QSlider::valueChanged, &m_scope, &ScopeController::setHorizontalPosition);
-    // A caption that names a loaded file goes back to the plain one of its mode.
-    connect(&m_scope, &ScopeController::plainCaptionWanted, this, [this] {
-        setWindowTitle(windowTitle().contains(QLatin1String("Tarv")) ? QStringLiteral("Tarvik")
-                                                                     : QStringLiteral("Spectrum Analyzer"));
-    });
+    // The caption names the mode, and the data file while its frame is shown.
+    connect(&m_scope, &ScopeController::captionChanged, this, &MainWindow::updateCaption);
     syncHorizontalPosition();
 
     restoreGeometry(m_controller.configuration().windows.main);
@@ -157,7 +154,7 @@ QWidget* MainWindow::buildModeButtons() {
     connect(&m_scope, &ScopeController::modeChanged, this, [this] {
         const bool spectrum = m_scope.state().spectrumOn;
         m_modes->buttons()[spectrum ? 1 : 0]->setChecked(true);
-        setWindowTitle(spectrum ? QStringLiteral("Spectrum Analyzer") : QStringLiteral("Tarvik"));
+        updateCaption();
     });
     return panel;
 }
@@ -383,6 +380,13 @@ void MainWindow::showOscilloscope(bool visible) {
     show();
     raise();
     activateWindow();
+}
+
+void MainWindow::updateCaption() {
+    const ScopeState& s = m_scope.state();
+    QString caption = s.spectrumOn ? QStringLiteral("Spectrum Analyzer") : QStringLiteral("Tarvik");
+    if (!s.dataFileName.isEmpty()) caption += QStringLiteral(" - ") + s.dataFileName;
+    setWindowTitle(caption);
 }
 
 void MainWindow::syncHorizontalPosition() {

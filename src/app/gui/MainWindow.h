@@ -71,6 +71,7 @@ private:
     void buildMenus();
     void restoreGeometry(const WindowGeometry& geometry);
     void syncHorizontalPosition();
+    void updateCaption(); // "Tarvik" or "Spectrum Analyzer", " - " and a loaded data file's name
     // A panel over the screen while a long activity runs; the window takes no input meanwhile.
     void showBusyPanel(const QString& text, bool shown);
 

@@ -1,0 +1,42 @@
+#include "files/HistoryFile.h"
+
+#include <QFile>
+
+namespace tarvik {
+
+FileWriteResult writeHistoryFile(const QString& path, const TraceHistory& history) {
+    std::vector<std::uint8_t> records;
+    history.recordsOldestFirst(records);
+    return writeFileSafely(path, QByteArrayView(reinterpret_cast<const char*>(records.data()),
+                                                static_cast<qsizetype>(records.size())));
+}
+
+std::optional<std::vector<std::uint8_t>> readHistoryFile(const QString& path, QString* error) {
+    auto fail = [&](const QString& why) -> std::optional<std::vector<std::uint8_t>> {
+        if (error)
+            *error =
+                QStringLiteral("The file \"%1\" could not be opened as a history file: %2.").arg(path, why);
+        return std::nullopt;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(kHistoryFileBytes));
+    char* data = reinterpret_cast<char*>(records.data());
+    qint64 got = 0;
+    while (got < kHistoryFileBytes) {
+        const qint64 n = file.read(data + got, kHistoryFileBytes - got);
+        if (n < 0) return fail(file.errorString());
+        if (n == 0) break;
+        got += n;
+    }
+    char extra = 0;
+    const bool longer = got == kHistoryFileBytes && file.read(&extra, 1) == 1;
+    if (got != kHistoryFileBytes || longer)
+        return fail(QStringLiteral("a history file holds exactly %1 bytes (1001 frames of %2), this one %3")
+                        .arg(kHistoryFileBytes)
+                        .arg(TraceHistory::kSlotBytes)
+                        .arg(longer ? QStringLiteral("more") : QString::number(got)));
+    return records;
+}
+
+} // namespace tarvik
