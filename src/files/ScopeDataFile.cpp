@@ -45,7 +45,7 @@ std::optional<int> parseInteger(QStringView text) {
     return negative ? -value : value;
 }
 
-bool startsWithDigit(const QString& text) {
+bool startsWithDigit(QStringView text) {
     return !text.isEmpty() && text.front().isDigit() && text.front().unicode() < 128;
 }
 
@@ -61,12 +61,39 @@ QString decodeText(const QByteArray& bytes) {
 }
 
 // The lines of a text, with LF or CR LF ends; a last line without an end counts as a line.
-QStringList splitLines(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast(); // after the last line end
-    for (QString& l : lines)
+std::vector<QStringView> splitLines(QStringView text) {
+    std::vector<QStringView> lines;
+    lines.reserve(static_cast<std::size_t>(kLastDataLine) + 8);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        QStringView l = text.sliced(start, end - start);
         if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+        lines.push_back(l);
+        start = end + 1;
+    }
     return lines;
+}
+
+// Field `index` of a tab-separated line; none when the line has fewer fields.
+std::optional<QStringView> field(QStringView line, int index) {
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = line.indexOf(QLatin1Char('\t'), start);
+        if (start < 0) return std::nullopt;
+        ++start;
+    }
+    const qsizetype end = line.indexOf(QLatin1Char('\t'), start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+}
+
+// An integer field within [low, high].
+std::optional<int> integerField(QStringView line, int index, int low, int high) {
+    const auto f = field(line, index);
+    const auto v = f ? parseInteger(*f) : std::nullopt;
+    if (!v || *v < low || *v > high) return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -125,47 +152,45 @@ ScopeDataReadResult readScopeData(const QByteArray& bytes, const QString& fileNa
         return ScopeDataReadResult{std::nullopt, invalidDataFileText(fileName, lineNumber)};
     };
     if (bytes.size() > kMaxScopeDataFileBytes) return invalid();
-    QStringList lines = splitLines(decodeText(bytes));
-    for (int i = 0; i < std::min<qsizetype>(lines.size(), kLastDataLine); ++i) lines[i].truncate(kCutLength);
-    auto at = [&](int lineNumber) { return lineNumber <= lines.size() ? lines[lineNumber - 1] : QString(); };
+    const QString text = decodeText(bytes);
+    std::vector<QStringView> lines = splitLines(text);
+    const int lineCount = static_cast<int>(lines.size());
+    for (int i = 0; i < std::min(lineCount, kLastDataLine); ++i)
+        if (lines[i].size() > kCutLength) lines[i].truncate(kCutLength);
+    auto at = [&](int lineNumber) { return lineNumber <= lineCount ? lines[lineNumber - 1] : QStringView(); };
 
     ScopeDataFrame f;
-    const QString timeLine = at(3);
-    for (const char* text : kTimeDivTexts)
-        if (timeLine.contains(QLatin1String(text))) {
-            f.timeDiv = QString::fromLatin1(text);
+    for (const char* t : kTimeDivTexts)
+        if (at(3).contains(QLatin1String(t))) {
+            f.timeDiv = QString::fromLatin1(t);
             break;
         }
-    for (int ch = 0; ch < 2; ++ch) {
-        const QString rangeLine = at(6 + ch);
-        for (const char* text : kRangeTexts)
-            if (rangeLine.contains(QLatin1String(text))) f.ranges[ch] = QString::fromLatin1(text);
-    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (const char* t : kRangeTexts)
+            if (at(6 + ch).contains(QLatin1String(t))) f.ranges[ch] = QString::fromLatin1(t);
     if (f.timeDiv.isEmpty() || f.ranges[0].isEmpty() || f.ranges[1].isEmpty()) return invalid();
 
-    const QStringList gnd = at(8).split(QLatin1Char('\t'));
-    if (gnd.front() == QLatin1String("GND")) {
-        const auto z1 = gnd.size() > 1 ? parseInteger(gnd[1]) : std::nullopt;
-        const auto z2 = gnd.size() > 2 ? parseInteger(gnd[2]) : std::nullopt;
-        if (!z1 || !z2 || std::abs(*z1) > 32767 || std::abs(*z2) > 32767) return invalid(8);
+    if (field(at(8), 0) == QStringView(u"GND")) {
+        const auto z1 = integerField(at(8), 1, -32767, 32767);
+        const auto z2 = integerField(at(8), 2, -32767, 32767);
+        if (!z1 || !z2) return invalid(8);
         f.zeroLevels = std::array<int, 2>{*z1, *z2};
     }
 
     f.record.assign(2 * kChannelPoints, 0);
     for (int n = 0; n < kChannelPoints; ++n) {
         const int lineNumber = kFirstDataLine + n;
-        if (lineNumber > lines.size()) return invalid(lineNumber); // the file ends too soon
-        const QStringList fields = lines[lineNumber - 1].split(QLatin1Char('\t'));
-        const auto ch1 = fields.size() > 1 ? parseInteger(fields[1]) : std::nullopt;
-        const auto ch2 = fields.size() > 2 ? parseInteger(fields[2]) : std::nullopt;
-        if (!ch1 || !ch2 || *ch1 < 0 || *ch1 > 255 || *ch2 < 0 || *ch2 > 255) return invalid(lineNumber);
+        if (lineNumber > lineCount) return invalid(lineNumber); // the file ends too soon
+        const auto ch1 = integerField(lines[lineNumber - 1], 1, 0, 255);
+        const auto ch2 = integerField(lines[lineNumber - 1], 2, 0, 255);
+        if (!ch1 || !ch2) return invalid(lineNumber);
         f.record[kChannelPoints + n] = *ch1;
         f.record[n] = *ch2;
     }
 
     // The annotation block: "COMMENT", then a count that starts with a digit.
     int next = kLastDataLine + 1;
-    if (next + 1 <= lines.size() && at(next).trimmed() == QLatin1String("COMMENT") &&
+    if (next + 1 <= lineCount && at(next).trimmed() == QLatin1String("COMMENT") &&
         startsWithDigit(at(next + 1))) {
         const auto count = parseInteger(at(next + 1));
         if (!count) return invalid(next + 1);
@@ -184,7 +209,8 @@ ScopeDataReadResult readScopeData(const QByteArray& bytes, const QString& fileNa
         a.transparent = at(next).trimmed() == QLatin1String("1");
         ++next;
         // The counted lines as far as the file has them; the empty line after them ends the block.
-        for (int k = 0; k < *count && next <= lines.size(); ++k, ++next) a.lines << lines[next - 1];
+        for (int k = 0; k < *count && next <= lineCount; ++k, ++next)
+            a.lines << lines[next - 1].toString().remove(QLatin1Char('\r')); // no line break within a line
         f.annotation = std::move(a);
     }
     return {std::move(f), {}};
