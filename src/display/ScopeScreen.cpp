@@ -1,5 +1,7 @@
 #include "display/ScopeScreen.h"
 
+#include <QPainter>
+
 #include "analysis/MathChannels.h"
 #include "analysis/Spectrum.h"
 #include "base/Numbers.h"
@@ -99,14 +101,26 @@ void ScopeScreen::clean() {
     putsataanko();
 }
 
-void ScopeScreen::putsataanko() {
-    if (!m_cleanPending) return;
+void ScopeScreen::forgetDrawn() {
     for (Figure* f :
          {&m_trace[0], &m_trace[1], &m_math, &m_zero[0], &m_zero[1], &m_triggerLevel, &m_triggerPoint})
         f->drawn = false;
     for (Figure& f : m_markerLines) f.drawn = false;
     for (Figure& f : m_spectrumLines) f.drawn = false;
     for (Text& t : m_texts) t.drawn = false;
+}
+
+void ScopeScreen::showPicture(const QImage& picture) {
+    QPainter(&m_canvas.image()).drawImage(0, 0, picture);
+    m_canvas.markChanged();
+    forgetDrawn();
+    m_cleanPending = true;
+    emitChanged();
+}
+
+void ScopeScreen::putsataanko() {
+    if (!m_cleanPending) return;
+    forgetDrawn();
     DoGrid();
     m_cleanPending = false;
     emitChanged();

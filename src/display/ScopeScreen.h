@@ -60,6 +60,10 @@ public:
     void scopeMarkersOff() override;
 
     void clean(); // a full clear now
+    // A picture drawn over the screen from its top-left corner ("Open Image...", "Paste"). No
+    // figure or text counts as drawn any more, so no erase draws over the picture, and the next
+    // drawing step starts with a full clear.
+    void showPicture(const QImage& picture);
 
     // ---- markers ----
     // Marker positions in screen pixels; a marker left of the graticule or above it is not
@@ -114,6 +118,7 @@ public:
 signals:
     void changed();                       // the image changed
     void scopeMarkersChanged(bool shown); // "Markers (DSO) " switched on or off
+    void annotationChanged();             // its text, place or options (a data file loaded one)
 
 private:
     // A figure drawn with an inverting pen, remembered so that it can be erased exactly.
@@ -149,6 +154,7 @@ private:
     enum class Drag { None, Time1, Time2, Level1, Level2, Frequency, Spectrum1, Spectrum2 };
 
     void DoGrid();
+    void forgetDrawn();     // every figure and text as not drawn
     void xyGrid(QRgb grid); // the square of the XY plot
     void piirra(int channel);
     void piirraMath(); // the computed trace or the XY figure

@@ -95,7 +95,7 @@ void ScopeScreen::updateMarkers() {
         inverse = t.inverse;
         if (placedY(m.level1) || placedY(m.level2))
             level = voltageReadout(std::max(m.level1, T), std::max(m.level2, T), T, s.channel[channel].range,
-                                   s.channel[channel].positionValue, s.mathView);
+                                   s.zeroPositionValue(channel), s.mathView);
     } else if (spectrum) {
         if (placedX(m.frequency)) frequency = frequencyReadout(m_frequencyBin, s.timebase.value, logAxis);
         level = levelReadout(m.spectrum1, m.spectrum2, T, s.channel[channel].range, m_spectrumMarkers,
@@ -215,6 +215,7 @@ void ScopeScreen::mouseUp(int x, int y) {
 
 void ScopeScreen::setAnnotation(const Annotation& annotation, bool redrawNow) {
     m_annotation = annotation;
+    emit annotationChanged();
     if (!redrawNow) return;
     clean();
     piirrot();

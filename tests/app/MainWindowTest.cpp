@@ -134,9 +134,11 @@ TEST(MainWindow, RunGivesBackThePlainCaptionOfItsMode) {
     auto* run = program.window().findChild<QPushButton*>(QStringLiteral("runButton"));
     ASSERT_TRUE(run);
     const std::pair<const char*, const char*> captions[] = {
-        {"Tarvik - wave.dat", "Tarvik"}, {"Spectrum Analyzer - wave.dat", "Spectrum Analyzer"}};
+        {"Tarvik - wave.txt", "Tarvik"}, {"Spectrum Analyzer - wave.txt", "Spectrum Analyzer"}};
     for (auto [shown, plain] : captions) {
-        program.window().setWindowTitle(QString::fromLatin1(shown));
+        if (plain == std::string_view("Spectrum Analyzer")) program.scope().fft1Click();
+        program.scope().setDataFileName(QStringLiteral("wave.txt")); // as opening a data file does
+        EXPECT_EQ(program.window().windowTitle(), QString::fromLatin1(shown));
         QTest::mouseClick(run, Qt::LeftButton); // down
         EXPECT_EQ(program.window().windowTitle(), QString::fromLatin1(plain));
         QTest::mouseClick(run, Qt::LeftButton); // up

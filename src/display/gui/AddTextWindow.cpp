@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tarvik {
@@ -61,6 +62,16 @@ AddTextWindow::AddTextWindow(ScopeScreen& screen, WaveformParameters& parameters
         show(true);
     });
     connect(&m_parameters, &WaveformParameters::activeChanged, m_getParameters, &QPushButton::setEnabled);
+    // An annotation from elsewhere (a data file) is the one this window edits.
+    connect(&m_screen, &ScopeScreen::annotationChanged, this, [this] {
+        const ScopeScreen::Annotation& a = m_screen.annotation();
+        const QString text = a.lines.join(QLatin1Char('\n'));
+        if (m_memo->toPlainText() != text) m_memo->setPlainText(text);
+        const QSignalBlocker block(m_transparent);
+        m_transparent->setChecked(a.transparent);
+        m_remove->setEnabled(a.shown);
+        m_hint->setVisible(a.shown);
+    });
 }
 
 void AddTextWindow::placeAt(QPoint position) {
