@@ -399,6 +399,11 @@ QString phaseCell(double degrees, int channel) {
     return formatFixed(channel == 0 ? degrees : -degrees, 1) + QStringLiteral(" deg");
 }
 
+ChannelLevels channelLevels(ChannelRecord x, const ChannelScale& scale) {
+    const int mean = meanOf(x);
+    return {mean, scale.volts(rmsAbout(x, mean)), scale.volts(mean)};
+}
+
 RmsReadout rms_out(ChannelRecord x, const ChannelScale& scale) {
     const double rms = scale.volts(rmsAbout(x, meanOf(x)));
     bool clipped = false;

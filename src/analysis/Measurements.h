@@ -144,6 +144,15 @@ QString parameterCell(Parameter p, const ChannelMeasurement& m, const ChannelSca
 // The Phase cell: channel 1 shows the phase, channel 2 its negation.
 QString phaseCell(double degrees, int channel);
 
+// ---- the levels the circuit analyzer reads ----
+
+struct ChannelLevels {
+    int meanCode = 0;     // M: the integer mean of the 4096 points
+    double acRms = 0;     // sqrt(Σ(x − M)²/4096) in the channel's unit
+    double meanLevel = 0; // M·r/32 in the channel's unit (not referred to the zero level)
+};
+ChannelLevels channelLevels(ChannelRecord x, const ChannelScale& scale);
+
 // ---- the RMS and dBm readouts of the screen ----
 
 struct RmsReadout {

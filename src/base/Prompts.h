@@ -23,6 +23,8 @@ public:
 
     virtual void information(const QString& text) = 0;
     virtual void warning(const QString& text) = 0;
+    // An information box with a title of its own.
+    virtual void titledInformation(const QString& /*title*/, const QString& text) { information(text); }
     virtual bool yesNo(const QString& text) = 0;    // true for "Yes"
     virtual bool okCancel(const QString& text) = 0; // true for "OK"
 

@@ -56,6 +56,15 @@ void XorCanvas::line(int x0, int y0, int x1, int y1, QRgb colour) {
     ++m_generation;
 }
 
+void XorCanvas::dottedLine(int x0, int y0, int x1, int y1, QRgb colour) {
+    int n = 0;
+    bresenham(x0, y0, x1, y1, true, [&](int x, int y) {
+        if (n++ % 2 == 0 && inside(x, y))
+            reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = colour | 0xFF000000u;
+    });
+    ++m_generation;
+}
+
 void XorCanvas::fillRect(int x, int y, int w, int h, QRgb colour) {
     for (int row = std::max(0, y); row < std::min(height(), y + h); ++row) {
         QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
@@ -91,6 +100,14 @@ QFont screenFont() {
 }
 
 } // namespace
+
+int XorCanvas::textWidth(const QString& text) {
+    return QFontMetrics(screenFont()).horizontalAdvance(text);
+}
+
+int XorCanvas::textHeight() {
+    return QFontMetrics(screenFont()).height();
+}
 
 void XorCanvas::text(int x, int y, const QString& text, QRgb colour, QRgb cell) {
     if (text.isEmpty()) return;

@@ -37,6 +37,8 @@ public:
     // A polyline (joined when `joined`, single pixels otherwise) in one colour; with width 2
     // every pixel is doubled downwards.
     void polyline(std::span<const QPoint> points, QRgb colour, bool joined = true, int width = 1);
+    // Every other pixel of a line, starting with the first.
+    void dottedLine(int x0, int y0, int x1, int y1, QRgb colour);
     // The image was painted directly (through scanLine()).
     void markChanged() { ++m_generation; }
     // Text without smoothing, so that writing it again in the background colour removes it.
@@ -44,6 +46,8 @@ public:
     void text(int x, int y, const QString& text, QRgb colour);
     // The same on a filled text cell.
     void text(int x, int y, const QString& text, QRgb colour, QRgb cell);
+    static int textWidth(const QString& text); // pixels, in the font text() draws with
+    static int textHeight();
 
     // ---- inverting mode; mask = (colour ^ background) & 0xFFFFFF ----
     static std::uint32_t penMask(QRgb colour, QRgb background) { return (colour ^ background) & 0xFFFFFFu; }

@@ -418,6 +418,19 @@ double GeneratorController::chooseRangeFor(double hertz, WaveKind upcoming) {
     return fromHertz(std::min(hertz, 1e6), frequencyRange(index).unit);
 }
 
+void GeneratorController::analyzerFrequency(double value, int range) {
+    GeneratorState& s = m_state;
+    if (range >= 1 && range <= kFrequencyRanges) {
+        m_tables->sine_count();
+        s.frequencySlider = 10;
+        setRange(range, s.kind == WaveKind::Sine);
+    }
+    if (std::isfinite(value) && value > 0) s.frequency = value;
+    s.frequencySlider = sliderFor(s.frequency);
+    s.offsetChanged = false;
+    Timer8Timer();
+}
+
 void GeneratorController::Timer8Timer() {
     m_applyTimer->stop();
     if (m_state.kind == WaveKind::DC) m_state.amplitude = std::max(m_state.amplitude, 0.4);

@@ -111,6 +111,11 @@ public:
     // range's unit, limited to its range), without applying.
     void set_fg(double amplitude, double offsetVolts, double frequencyValue);
     void read_edit34(); // read the sweep boxes and start the sweep
+    // The circuit analyzer's frequency: with a range (1..8; 0 keeps the current one) the sine
+    // is computed again, the slider set to 10 and the range selected as its button does; then
+    // the value (in the range's unit) is taken as it is, also above the range's high limit,
+    // and applied.
+    void analyzerFrequency(double value, int range = 0);
     // Chooses the range for a frequency in hertz as the remote control and the sequences do
     // (with the limits the range has for `upcoming`: 1000 kHz in range 8 for Sine), without
     // applying. Returns the frequency in that range's unit.

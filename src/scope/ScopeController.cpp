@@ -133,7 +133,7 @@ void ScopeController::AsetaAika(int zoom, const QString& caption) {
         if (!m_state.trigger.on) setTriggerOn(true);
         m_state.trigger.offEnabled = false;
         emit triggerChanged();
-        if (!m_state.etsNoticeSuppressed) etsNotice();
+        if (!m_state.etsNoticeSuppressed && !m_state.etsNoticeHeld) etsNotice();
     } else if (!etsKey && tb.ets) {
         tb.ets = false;
         m_view->setCleanPending();

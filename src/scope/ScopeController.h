@@ -84,6 +84,9 @@ public:
     // ---- calibration and options ----
     void setCalibration(const CalibrationValues& values);
     void setEtsNoticeNever(bool never);
+    // While held (a sweep of the circuit analyzer), the equivalent-time steps come without
+    // their notice, so that nothing waits for the user.
+    void setEtsNoticeHeld(bool held) { m_state.etsNoticeHeld = held; }
     void setSampleRateShown(bool shown);
     void setReadoutsShown(bool rms, bool dBm); // "RMS Value", "dBm Value"
     void setCalibrating(bool on) { m_state.calibrating = on; }

@@ -149,6 +149,7 @@ struct ScopeState {
     bool sampleRateShown = false;            // "Sample Rate" (menu View)
     bool etsNoticeSuppressed = false;        // "During this session" or "Never"
     bool etsNoticeNever = false;             // "Never": kept in the configuration
+    bool etsNoticeHeld = false;              // not shown while the circuit analyzer sweeps
     QString demoCaption;                     // "DEMO 1" or "DEMO 2" on the screen in demo mode
     // The zero levels of channel 1 and 2 kept with a frame loaded from a data file: while it is
     // shown they stand for 255 minus the position values in every voltage (trigger level,

@@ -1,6 +1,7 @@
 // tarvik-sim: the virtual instrument. Serves the instrument's command set on a UNIX socket so
 // that `tarvik --device socket:PATH` runs every code path it runs with the USB instrument.
 
+#include "device/sim/GeneratorOutput.h"
 #include "device/sim/SimServer.h"
 
 #include <QCommandLineParser>
@@ -144,8 +145,18 @@ int main(int argc, char** argv) {
                        "in Hz, its peak-to-peak volts and a DC part in volts that AC coupling removes "
                        "(e.g. 1=square,1000,1 or 2=dc,0,0,0.5). May be given for each channel."),
         QStringLiteral("CH=KIND,HZ,VPP[,DC]"));
+    const QCommandLineOption circuit(
+        QStringLiteral("circuit"),
+        QStringLiteral(
+            "Channel 1 measures the generator's output through a circuit: wire, or rc:HZ for an RC "
+            "low-pass with its corner at HZ (e.g. rc:1000)."),
+        QStringLiteral("CIRCUIT"));
+    const QCommandLineOption ch2(QStringLiteral("ch2"),
+                                 QStringLiteral("generator: channel 2 measures the generator's output."),
+                                 QStringLiteral("SOURCE"));
     parser.addOptions({log, frames, generator, firmware, captureMs, latency, noNoise, silent, silentAfter,
-                       disconnectAfter, stallAfter, stale, garbage, inputsOpen, offsetError, signalOption});
+                       disconnectAfter, stallAfter, stale, garbage, inputsOpen, offsetError, signalOption,
+                       circuit, ch2});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs("tarvik-sim: give the socket path, e.g. tarvik-sim /tmp/tarvik.sock\n", stderr);
@@ -175,6 +186,21 @@ int main(int argc, char** argv) {
         signalSpecs.push_back(*spec);
     }
 
+    std::optional<tarvik::sim::Circuit> ch1Circuit;
+    if (parser.isSet(circuit)) {
+        QString error;
+        ch1Circuit = tarvik::sim::parseCircuit(parser.value(circuit), &error);
+        if (!ch1Circuit) {
+            std::fprintf(stderr, "tarvik-sim: --circuit %s: %s\n", qPrintable(parser.value(circuit)),
+                         qPrintable(error));
+            return 2;
+        }
+    }
+    if (parser.isSet(ch2) && parser.value(ch2) != QLatin1String("generator")) {
+        std::fputs("tarvik-sim: --ch2 takes generator\n", stderr);
+        return 2;
+    }
+
     tarvik::sim::SimServer server(parser.positionalArguments().first());
     server.withModel([&](tarvik::sim::InstrumentModel& model) {
         if (parser.isSet(firmware)) {
@@ -202,6 +228,7 @@ int main(int argc, char** argv) {
         model.staleBeforeFrame = intValue(stale, 0);
         for (const tarvik::sim::SignalSpec& spec : signalSpecs) model.setSignal(spec);
         model.garbageBeforeFrame = intValue(garbage, 0);
+        tarvik::sim::attachGeneratorOutput(model, ch1Circuit, parser.isSet(ch2));
         return 0;
     });
     server.disconnectAfter = intValue(disconnectAfter, -1);

@@ -36,6 +36,14 @@ void QtPrompts::information(const QString& text) {
     QMessageBox::information(m_parent, QStringLiteral("Information"), displayText(text));
 }
 
+void QtPrompts::titledInformation(const QString& title, const QString& text) {
+    if (!interactive()) {
+        headlessAnswer("information", text);
+        return;
+    }
+    QMessageBox::information(m_parent, title, displayText(text));
+}
+
 void QtPrompts::warning(const QString& text) {
     if (!interactive()) {
         headlessAnswer("warning", text);

@@ -16,6 +16,7 @@ public:
 
     void information(const QString& text) override;
     void warning(const QString& text) override;
+    void titledInformation(const QString& title, const QString& text) override;
     bool yesNo(const QString& text) override;
     bool okCancel(const QString& text) override;
     void noHardwareResponse() override;
