@@ -282,7 +282,7 @@ QString AnalyzerController::dataText() const {
 bool AnalyzerController::saveData(const QString& path) {
     const FileWriteResult result = writeFileSafely(path, dataFileBytes(m_results, m_annotation));
     if (!result) {
-        m_prompts.warning(fileWriteFailedMessage(path, result.reason));
+        m_prompts.fileError(fileWriteFailedMessage(path, result.reason));
         return false;
     }
     setCaption(QFileInfo(path).fileName());
@@ -293,19 +293,19 @@ bool AnalyzerController::openData(const QString& path) {
     if (running()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_prompts.warning(readFailedMessage(path, file.errorString()));
+        m_prompts.fileError(readFailedMessage(path, file.errorString()));
         return false;
     }
     const QByteArray bytes = file.read(kMaxDataFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        m_prompts.warning(readFailedMessage(path, file.errorString()));
+        m_prompts.fileError(readFailedMessage(path, file.errorString()));
         return false;
     }
     DataFileError error;
     const std::optional<DataFile> data = readDataFile(bytes, m_plot.image().size(), &error);
     if (!data) {
         const QString where = error.line > 0 ? QStringLiteral("line %1: ").arg(error.line) : QString();
-        m_prompts.warning(readFailedMessage(path, where + error.reason));
+        m_prompts.fileError(readFailedMessage(path, where + error.reason));
         return false;
     }
     m_results = data->list;
@@ -327,12 +327,12 @@ bool AnalyzerController::saveImage(const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!m_plot.image().save(&buffer, png ? "PNG" : "BMP")) {
-        m_prompts.warning(fileWriteFailedMessage(path, QStringLiteral("the picture could not be encoded")));
+        m_prompts.fileError(fileWriteFailedMessage(path, QStringLiteral("the picture could not be encoded")));
         return false;
     }
     const FileWriteResult result = writeFileSafely(path, bytes);
     if (!result) {
-        m_prompts.warning(fileWriteFailedMessage(path, result.reason));
+        m_prompts.fileError(fileWriteFailedMessage(path, result.reason));
         return false;
     }
     setCaption(QFileInfo(path).fileName());
@@ -345,12 +345,12 @@ bool AnalyzerController::openImage(const QString& path) {
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) {
-        m_prompts.warning(readFailedMessage(path, QStringLiteral("the picture is too large")));
+        m_prompts.fileError(readFailedMessage(path, QStringLiteral("the picture is too large")));
         return false;
     }
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        m_prompts.warning(readFailedMessage(path, reader.errorString()));
+        m_prompts.fileError(readFailedMessage(path, reader.errorString()));
         return false;
     }
     showPicture(picture, QFileInfo(path).fileName());

@@ -4,12 +4,22 @@
 // Texts are the program's own; a "\r" in a text is a line break.
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class QDialog;
 class QPrinter;
 
 namespace tarvik {
+
+// A question for a file name (the open and save dialogs).
+struct FileQuestion {
+    QString caption;       // the dialog's title
+    QString folder;        // where the dialog starts
+    QString filter;        // Qt's form: "Text file (*.txt);;All files (*.*)"
+    QString defaultSuffix; // added to a name typed without one ("txt"); empty: none
+    QString presetName;    // the name in the box at first ("*.txt"); empty: none
+};
 
 // The two check boxes of the equivalent-time notice.
 struct EtsNoticeAnswer {
@@ -40,6 +50,16 @@ public:
     // The printer setup dialog for `printer`: printer (printing to a PDF file among them),
     // paper and orientation. True when accepted; the choices are then in `printer`.
     virtual bool printSetup(QPrinter& printer) = 0;
+    // The "File Error" window: a text about a file and "Close" (by default a warning).
+    virtual void fileError(const QString& text) { warning(text); }
+
+    // File names: the chosen path, or an empty string when the user cancelled (the default).
+    // The save question asks before an existing file is replaced.
+    virtual QString openFileName(const FileQuestion& /*question*/) { return {}; }
+    virtual QString saveFileName(const FileQuestion& /*question*/) { return {}; }
+    // The system colour dialog, starting at `rgb` (0xRRGGBB): the chosen colour, or none when
+    // the user cancelled (the default).
+    virtual std::optional<std::uint32_t> chooseColor(std::uint32_t /*rgb*/) { return std::nullopt; }
 };
 
 // Turns the "\r" line breaks of the program's texts into "\n" for display.

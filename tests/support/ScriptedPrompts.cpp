@@ -38,6 +38,15 @@ std::optional<bool> ScriptedPrompts::chooseDemoMode(bool demoNow) {
     return nextAnswer("chooseDemoMode", now);
 }
 
+QString ScriptedPrompts::nextFile(const char* kind, const FileQuestion& question) {
+    record(kind, question.caption);
+    fileQuestions.push_back(question);
+    if (m_fileAnswers.empty()) return {};
+    QString path = m_fileAnswers.front();
+    m_fileAnswers.pop_front();
+    return path;
+}
+
 EtsNoticeAnswer ScriptedPrompts::etsNotice() {
     record("etsNotice", {});
     if (m_etsAnswers.empty()) return {};
@@ -57,6 +66,14 @@ bool ScriptedPrompts::printSetup(QPrinter& printer) {
     const auto choice = std::move(m_printSetups.front());
     m_printSetups.pop_front();
     return choice(printer);
+}
+
+std::optional<std::uint32_t> ScriptedPrompts::chooseColor(std::uint32_t rgb) {
+    record("chooseColor", QString::number(rgb, 16));
+    if (m_colorAnswers.empty()) return std::nullopt;
+    const std::uint32_t chosen = m_colorAnswers.front();
+    m_colorAnswers.pop_front();
+    return chosen;
 }
 
 } // namespace tarvik::test

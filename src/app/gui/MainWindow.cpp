@@ -5,6 +5,7 @@
 #include "analysis/SpectrumAnalyzer.h"
 #include "analysis/gui/AutosetButtons.h"
 #include "analysis/gui/MathMenu.h"
+#include "analyzer/gui/CircuitAnalyzerWindow.h"
 #include "app/AppController.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/QtPrompts.h"
@@ -319,6 +320,24 @@ void MainWindow::attachGenerator(GeneratorController& generator) {
         engine->showGenerator();
         m_modes->buttons()[m_scope.state().spectrumOn ? 1 : 0]->setChecked(true); // the mode stays
     });
+}
+
+CircuitAnalyzerWindow* MainWindow::attachCircuitAnalyzer(AnalyzerController& analyzer) {
+    auto* window = new CircuitAnalyzerWindow(analyzer, m_scope, m_prompts, this);
+    QAbstractButton* button = findChild<QPushButton*>(QStringLiteral("analyzerButton"));
+    button->setEnabled(true);
+    connect(button, &QAbstractButton::clicked, this, [this, window] {
+        window->openAnalyzer();
+        m_modes->buttons()[m_scope.state().spectrumOn ? 1 : 0]->setChecked(true); // the mode stays
+    });
+    for (QAction* item : menuBar()->findChildren<QAction*>())
+        if (item->text() == QLatin1String("Bode Plotter")) {
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, window, &CircuitAnalyzerWindow::openAnalyzer);
+        }
+    // "Automatic Voltage Scale" brings the oscilloscope forward.
+    connect(&analyzer, &AnalyzerController::mainWindowWanted, this, [this] { showOscilloscope(true); });
+    return window;
 }
 
 void MainWindow::attachCalibrator(Calibrator& calibrator) {

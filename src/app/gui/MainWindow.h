@@ -30,6 +30,8 @@ class HistoryBar;
 class PersistenceControls;
 class TraceHistory;
 class GeneratorController;
+class AnalyzerController;
+class CircuitAnalyzerWindow;
 class ScreenWidget;
 
 class MainWindow : public QMainWindow {
@@ -59,6 +61,9 @@ public:
     // The generator's panel, "More Waveforms", its engine window and menus, all present but
     // not shown, and the hidden "Function Generator" mode button.
     void attachGenerator(GeneratorController& generator);
+    // The "Bode Plotter" window, opened by the hidden "Circuit Analyzer" mode button and the
+    // generator's hidden "Bode Plotter" item.
+    CircuitAnalyzerWindow* attachCircuitAnalyzer(AnalyzerController& analyzer);
 
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window

@@ -2,6 +2,7 @@
 
 #include "analysis/Measurements.h"
 #include "analysis/gui/WaveformParametersWindow.h"
+#include "analyzer/gui/CircuitAnalyzerWindow.h"
 #include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
@@ -40,6 +41,7 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_controller.hooks.generatorOff = [this] { m_generator.startupOff(m_link.demoMode()); };
     m_controller.hooks.hardwareSelected = [this] { m_generator.hardwareSelected(m_link.demoMode()); };
     m_controller.hooks.generatorClose = [this] { m_generator.closeOff(); };
+    attachCircuitAnalyzer();
     auto* parametersWindow = new WaveformParametersWindow(m_parameters, m_window.get());
     QObject::connect(m_window.get(), &MainWindow::waveformParametersClicked, parametersWindow,
                      &WaveformParametersWindow::toggleShown);
@@ -95,6 +97,26 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
 }
 
 Program::~Program() = default;
+
+void Program::attachCircuitAnalyzer() {
+    m_circuitAnalyzer = std::make_unique<AnalyzerController>(m_clock, m_prompts, m_scope, m_generator);
+    AnalyzerController& analyzer = *m_circuitAnalyzer;
+    const MenuOptions& menu = m_configuration.menu;
+    analyzer.setNoScope(menu.noScope);
+    analyzer.bodeHelp = menu.bodeHelp;
+    analyzer.phaseHelp = menu.phaseHelp;
+    // Closing the program is the sweep's "Stop", which ends it at once.
+    m_controller.addActivity({[&analyzer] {
+                                  if (analyzer.running()) analyzer.SpeedButton2Click();
+                                  return analyzer.running();
+                              },
+                              [&analyzer] { analyzer.SpeedButton2Click(); }});
+    CircuitAnalyzerWindow* window = m_window->attachCircuitAnalyzer(analyzer);
+    QObject::connect(window, &CircuitAnalyzerWindow::helpShownChanged, [this, &analyzer] {
+        m_configuration.menu.bodeHelp = analyzer.bodeHelp;
+        m_configuration.menu.phaseHelp = analyzer.phaseHelp;
+    });
+}
 
 void Program::start() {
     m_window->show();

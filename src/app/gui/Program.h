@@ -6,6 +6,7 @@
 #include "analysis/Autoset.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "analysis/WaveformParameters.h"
+#include "analyzer/AnalyzerController.h"
 #include "app/AppController.h"
 #include "app/CommandLine.h"
 #include "app/gui/MainWindow.h"
@@ -44,10 +45,12 @@ public:
     Autoset& autoset() { return m_autoset; }
     TraceHistory& history() { return m_history; }
     GeneratorController& generator() { return m_generator; }
+    AnalyzerController& circuitAnalyzer() { return *m_circuitAnalyzer; }
 
 private:
     void measure(bool parameters); // the measurements of a frame
     void updateReadouts();         // the RMS and dBm readouts of the screen
+    void attachCircuitAnalyzer();  // the "Bode Plotter", its window and its configuration keys
 
     QtClock m_clock;
     QtPrompts m_prompts;
@@ -65,6 +68,7 @@ private:
     AppController m_controller;
     GeneratorController m_generator;                           // the engine of the generator window
     std::unique_ptr<GeneratorRemoteControl> m_generatorRemote; // "FerrowData", polled from creation
+    std::unique_ptr<AnalyzerController> m_circuitAnalyzer;     // the "Bode Plotter"; outlives its window
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<RemoteControlWindow> m_ioWindow; // the hidden I/O window of the remote control
 };

@@ -4,6 +4,9 @@
 #include "files/gui/PrintPreview.h"
 #include "scope/gui/EtsNoticeDialog.h"
 
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -109,6 +112,38 @@ bool QtPrompts::printSetup(QPrinter& printer) {
     }
     const std::unique_ptr<QPrintDialog> dialog = makePrintSetupDialog(printer, m_parent);
     return dialog->exec() == QDialog::Accepted;
+}
+
+QString QtPrompts::askFile(const FileQuestion& q, bool save) {
+    if (!interactive()) {
+        headlessAnswer(save ? "save file (cancelled)" : "open file (cancelled)", q.caption);
+        return {};
+    }
+    QFileDialog dialog(m_parent, q.caption, q.folder, q.filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(q.defaultSuffix);
+    if (!q.presetName.isEmpty()) dialog.selectFile(q.presetName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return QDir::fromNativeSeparators(dialog.selectedFiles().first());
+}
+
+QString QtPrompts::openFileName(const FileQuestion& question) {
+    return askFile(question, false);
+}
+
+QString QtPrompts::saveFileName(const FileQuestion& question) {
+    return askFile(question, true);
+}
+
+std::optional<std::uint32_t> QtPrompts::chooseColor(std::uint32_t rgb) {
+    if (!interactive()) {
+        headlessAnswer("window", QStringLiteral("Color"));
+        return std::nullopt;
+    }
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(rgb), m_parent, QStringLiteral("Color"));
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen.rgb() & 0xFFFFFFu;
 }
 
 } // namespace tarvik

@@ -1,7 +1,8 @@
 #pragma once
 // Prompts as message boxes and the program's own dialogs. Without a screen (the offscreen or
 // minimal platform of headless runs) nothing is shown: every text goes to standard error and
-// the default answer is taken ("Yes"/"OK"; TARVIK_PROMPT_ANSWER=no gives "No"/"Cancel").
+// the default answer is taken ("Yes"/"OK"; TARVIK_PROMPT_ANSWER=no gives "No"/"Cancel");
+// a file question is cancelled.
 
 #include "base/Prompts.h"
 
@@ -24,11 +25,15 @@ public:
     EtsNoticeAnswer etsNotice() override;
     void showModal(QDialog& window) override;
     bool printSetup(QPrinter& printer) override;
+    QString openFileName(const FileQuestion& question) override;
+    QString saveFileName(const FileQuestion& question) override;
+    std::optional<std::uint32_t> chooseColor(std::uint32_t rgb) override;
 
     static bool interactive(); // false on the offscreen and minimal platforms
 
 private:
     bool headlessAnswer(const char* kind, const QString& text) const;
+    QString askFile(const FileQuestion& question, bool save);
     QWidget* m_parent;
 };
 
