@@ -49,7 +49,7 @@ TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
 
     QSignalSpy frames(&program.scope(), &ScopeController::frameDisplayed);
     QTest::mouseClick(child<QPushButton>(window, "singleButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(frames.count() == 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() == 1; }, 5000));
 
     demo.menuItem(QStringLiteral("CH1 * CH2"))->trigger();
     EXPECT_EQ(s.mathSelection, MathView::Product);
@@ -120,7 +120,7 @@ protected:
         options.device.socketPath = socket;
         program = std::make_unique<Program>(options, ini.path());
         program->start();
-        QTRY_VERIFY_WITH_TIMEOUT(program->controller().startupDone(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program->controller().startupDone(); }, 5000));
         ASSERT_TRUE(program->link().deviceOpened());
     }
     QPushButton* autosetButton() { return child<QPushButton>(program->window(), "autoset1Button"); }
@@ -140,7 +140,7 @@ TEST_F(AutosetInTheWindow, ButtonShowsThePanelAndEndsRunningAtTheFoundSettings) 
     EXPECT_EQ(panel()->text(), QStringLiteral("AUTOSET - Please wait..."));
     EXPECT_FALSE(program->window().centralWidget()->isEnabled());
     EXPECT_FALSE(program->window().menuBar()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!program->autoset().running(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program->autoset().running(); }, 20000));
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_TRUE(program->window().centralWidget()->isEnabled());
     EXPECT_TRUE(child<QPushButton>(program->window(), "runButton")->isChecked());
