@@ -85,6 +85,7 @@ void AppController::deferredStartup() {
     for (const QString& text : std::exchange(m_startupWarnings, {})) m_prompts.warning(text);
     m_config.readDeferred();
     applyDeferredConfiguration();
+    call(hooks.placeWindows);
     if (m_calibrationFailed)
         m_prompts.warning(
             QStringLiteral("Previous calibration failed.\rSelect File|Calibrate && Exit and restart the "
@@ -208,6 +209,12 @@ void AppController::FormClose() {
     call(hooks.generatorClose);
     if (m_link.deviceOpened()) call(hooks.beforePowerOff);
     m_commands.powerOff();
+    if (m_startupDone) {
+        call(hooks.collectWindows);
+    } else { // closed before the deferred step: what it reads is written back as read
+        m_config.readDeferred();
+        applyDeferredConfiguration();
+    }
     collectConfiguration();
     QString error;
     if (!m_config.writeAtClose(&error, m_mainGeometryKnown)) {

@@ -40,6 +40,8 @@ public:
         std::function<void()> generatorClose;    // the generator's off state as the program closes
         std::function<void()> calibrationPrompt; // first-run calibration question
         std::function<void()> beforePowerOff;    // last words to the instrument at close
+        std::function<void()> placeWindows;      // deferred step: the other windows' places and open states
+        std::function<void()> collectWindows;    // at close, before writing: the same, back
     };
 
     // An activity that can keep the window from closing while it is busy.

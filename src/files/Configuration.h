@@ -75,17 +75,18 @@ struct ColorOptions {
     static const std::array<const char*, 8>& keys(); // "Background", "Ch1", ... "Time_Marker"
 };
 
-// The windows' places.
+// The windows' places. Each window other than the main one starts at its designed place,
+// so a fresh file holds every key; a window not built keeps the place read from the file.
 struct WindowOptions {
-    WindowGeometry main;           // "ScopeMainForm"
-    WindowGeometry bigScreen;      // "Big_Screen"
-    WindowGeometry bigScreenCtrl;  // "Big_Screen_ctrl"
-    WindowGeometry waveParameters; // "Wave_Parameters"
-    bool bigScreenVisible = false; // "Big_Screen" "Visible"
-    int editFormWidth = 0;         // "EditForm": the "Add Text" window
-    int editFormHeight = 0;
-    int editFormRecWidth = 0; // "EditForm_rec": the recorder's text window
-    int editFormRecHeight = 0;
+    WindowGeometry main;                               // "ScopeMainForm": as laid out until known
+    WindowGeometry bigScreen{40, 40, 1009, 637};       // "Big_Screen"
+    WindowGeometry bigScreenCtrl{40, 1060, 240, 400};  // "Big_Screen_ctrl": a panel never shown
+    WindowGeometry waveParameters{120, 120, 560, 480}; // "Wave_Parameters"
+    bool bigScreenVisible = false;                     // "Big_Screen" "Visible"
+    int editFormWidth = 520;                           // "EditForm": the "Add Text" window
+    int editFormHeight = 260;
+    int editFormRecWidth = 520; // "EditForm_rec": the recorder's text window
+    int editFormRecHeight = 260;
 };
 
 class Configuration {

@@ -488,3 +488,17 @@ TEST(ConfigurationFile, AFullDiskAtTheCloseKeepsTheFileAndSaysSo) {
         p.prompts.calls,
         QStringList{"warning: " + fileWriteFailedMessage(p.configPath(), QStringLiteral("File too large"))});
 }
+
+TEST(Shutdown, ClosingBeforeTheDeferredStepWritesBackWhatItWouldHaveRead) {
+    Program p({"[Menu]", "HWdialog=0", "Skin=4", "[Persistence]", "LowColor=3", "Duration=31",
+               "[Wave_Parameters]", "Top=1", "Left=2", "Width=300", "Height=200"});
+    bool collected = false;
+    p.controller->hooks.collectWindows = [&] { collected = true; };
+    ASSERT_FALSE(p.controller->startupDone());
+    p.controller->FormClose();
+    EXPECT_FALSE(collected) << "windows never placed have no place to keep";
+    EXPECT_EQ(p.iniValue("Menu", "Skin"), QStringLiteral("4"));
+    EXPECT_EQ(p.iniValue("Persistence", "LowColor"), QStringLiteral("3"));
+    EXPECT_EQ(p.iniValue("Persistence", "Duration"), QStringLiteral("31"));
+    EXPECT_EQ(p.iniValue("Wave_Parameters", "Width"), QStringLiteral("300"));
+}

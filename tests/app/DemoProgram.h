@@ -13,7 +13,9 @@
 namespace tarvik::test {
 
 struct DemoProgram {
-    DemoProgram() : program(demo(), dir.file(QStringLiteral("Tarvik.ini"))) {
+    // On a configuration file of its own, or on `ini` so that a second run reads what the first wrote.
+    explicit DemoProgram(const QString& ini = {})
+        : program(demo(), ini.isEmpty() ? dir.file(QStringLiteral("Tarvik.ini")) : ini) {
         program.start();
         // A gtest assertion: a failing QTRY_VERIFY outside a QtTest test would pass unseen.
         EXPECT_TRUE(QTest::qWaitFor([&] { return program.controller().startupDone(); }, 5000));

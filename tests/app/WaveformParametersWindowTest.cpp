@@ -3,6 +3,9 @@
 
 #include "analysis/gui/WaveformParametersWindow.h"
 #include "DemoProgram.h"
+#include "display/gui/AddTextWindow.h"
+#include "display/gui/ScreenWidget.h"
+#include "files/IniFile.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -63,4 +66,50 @@ TEST(WaveformParametersWindow, ShowOnScreenKeepsTheRmsAndDbmReadouts) {
     for (int x = L + 510; x < L + 590; ++x)
         for (int y = row; y < row + 13; ++y) ink += (program.screen().canvas().pixel(x, y) & 0xFFFFFF) == ch1;
     EXPECT_GT(ink, 20);
+}
+
+TEST(WaveformParametersWindow, ItsPlaceAndTheAddTextSizeComeBackAfterARestart) {
+    test::TempDir dir;
+    const QString ini = dir.file(QStringLiteral("Tarvik.ini"));
+    const QRect place(30, 40, 0, 0);
+    QSize parametersSize, addTextSize;
+    {
+        test::DemoProgram first(ini);
+        MainWindow& main = first.program.window();
+        first.menuItem(QStringLiteral("Waveform Parameters..."))->trigger();
+        auto* window = main.findChild<WaveformParametersWindow*>();
+        ASSERT_TRUE(window && window->isVisible());
+        // The user drags it and pulls its corner.
+        window->move(place.topLeft());
+        parametersSize = window->size() + QSize(20, 10);
+        window->resize(parametersSize);
+        QTest::mouseClick(main.screenWidget(), Qt::RightButton, {}, QPoint(100, 80));
+        auto* addText = main.findChild<AddTextWindow*>();
+        ASSERT_TRUE(addText && addText->isVisible());
+        addTextSize = addText->size() + QSize(30, 15);
+        addText->resize(addTextSize);
+        window->hide();
+        main.close();
+    }
+    IniFile file(ini);
+    ASSERT_TRUE(file.load());
+    auto value = [&](const char* section, const char* key) {
+        return file.readInteger(QString::fromLatin1(section), QString::fromLatin1(key), -1);
+    };
+    EXPECT_EQ(value("Wave_Parameters", "Left"), place.left());
+    EXPECT_EQ(value("Wave_Parameters", "Top"), place.top());
+    EXPECT_EQ(value("Wave_Parameters", "Width"), parametersSize.width());
+    EXPECT_EQ(value("EditForm", "Height"), addTextSize.height());
+    for (const char* section : {"EditForm_rec", "Big_Screen", "Big_Screen_ctrl"})
+        EXPECT_GT(value(section, "Width"), 0) << section;
+
+    test::DemoProgram second(ini);
+    MainWindow& main = second.program.window();
+    second.menuItem(QStringLiteral("Waveform Parameters..."))->trigger();
+    auto* window = main.findChild<WaveformParametersWindow*>();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(window->pos(), place.topLeft());
+    EXPECT_EQ(window->size(), parametersSize);
+    QTest::mouseClick(main.screenWidget(), Qt::RightButton, {}, QPoint(100, 80));
+    EXPECT_EQ(main.findChild<AddTextWindow*>()->size(), addTextSize);
 }

@@ -140,8 +140,28 @@ Left=20
 Width=900
 Height=600
 Status=1
+[EditForm]
+Width=520
+Height=260
+[EditForm_rec]
+Width=520
+Height=260
 [Big_Screen]
+Top=40
+Left=40
+Width=1009
+Height=637
 Visible=0
+[Big_Screen_ctrl]
+Top=40
+Left=1060
+Width=240
+Height=400
+[Wave_Parameters]
+Top=120
+Left=120
+Width=560
+Height=480
 [Calibration]
 offs_1=101
 offs_2=128
@@ -210,6 +230,8 @@ Time_Marker=4194432
     EXPECT_EQ(reread.menu.skin, 5);
     EXPECT_TRUE(reread.hardware.demoMode);
     EXPECT_EQ(reread.windows.main, config.windows.main);
+    EXPECT_EQ(reread.windows.waveParameters, config.windows.waveParameters);
+    EXPECT_EQ(reread.windows.bigScreenCtrl, config.windows.bigScreenCtrl);
     EXPECT_EQ(reread.colors.colors, config.colors.colors);
 }
 
@@ -249,7 +271,42 @@ Anything=at all
                              "ExtendCalTime=1\r\nNoPhase=1\r\nDemoMode=0\r\n", "[Colors]\r\nBackground=0\r\n",
                              "[Recorder]\r\nAnything=at all\r\n", "[Status]\r\nRunning=0\r\n"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(kept))) << kept;
-    EXPECT_FALSE(text.contains(QStringLiteral("Width=")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[EditForm]"))) << "written with the main window's place only";
+}
+
+TEST(Configuration, WindowPlacesReadAreWrittenBackAsRead) {
+    tarvik::test::TempDir dir;
+    const QString path = dir.file("Tarvik.ini");
+    const QByteArray places = crlfText(R"([EditForm]
+Width=300
+Height=200
+[EditForm_rec]
+Width=301
+Height=201
+[Big_Screen]
+Top=5
+Left=6
+Width=1100
+Height=700
+Visible=1
+[Big_Screen_ctrl]
+Top=7
+Left=8
+Width=9
+Height=10
+[Wave_Parameters]
+Top=11
+Left=12
+Width=400
+Height=500
+)");
+    writeFile(path, places);
+    Configuration config(path);
+    ASSERT_TRUE(config.open());
+    config.readAtCreation();
+    config.readDeferred();
+    ASSERT_TRUE(config.writeAtClose());
+    EXPECT_TRUE(readFile(path).startsWith(places)) << readFile(path).toStdString();
 }
 
 TEST(Configuration, ValuesOutsideTheirRangesGiveTheDefaults) {

@@ -15,6 +15,7 @@
 #include "display/gui/ScreenWidget.h"
 #include "files/Help.h"
 #include "files/gui/PrintPreview.h"
+#include "files/gui/WindowPlace.h"
 #include "generator/gui/GeneratorMenus.h"
 #include "generator/gui/GeneratorPanel.h"
 #include "generator/gui/GeneratorWindow.h"
@@ -28,7 +29,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -422,8 +422,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // The place is kept only for a window that is neither minimised nor maximised.
-    m_controller.setMainWindowGeometry({pos().y(), pos().x(), width(), height()},
-                                       !(isMinimized() || isMaximized()));
+    m_controller.setMainWindowGeometry(windowPlace(*this), !(isMinimized() || isMaximized()));
     m_controller.FormClose();
     event->accept();
     // A hidden window (remote command 14) is not the last visible window Qt would quit on.
@@ -431,19 +430,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::restoreGeometry(const WindowGeometry& g) {
-    if (!g.known()) return;
-    // A place on a screen that is no longer there, or larger than it, is brought back onto
-    // the nearest visible screen.
-    QRect wanted(g.left, g.top, g.width, g.height);
-    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    wanted.setSize(wanted.size().boundedTo(area.size()));
-    wanted.moveLeft(std::clamp(wanted.left(), area.left(), area.right() - wanted.width() + 1));
-    wanted.moveTop(std::clamp(wanted.top(), area.top(), area.bottom() - wanted.height() + 1));
-    move(wanted.topLeft());
-    resize(wanted.size());
+    restoreWindowPlace(*this, g);
 }
 
 } // namespace tarvik

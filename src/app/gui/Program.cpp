@@ -8,6 +8,7 @@
 #include "files/Folders.h"
 #include "files/Help.h"
 #include "files/gui/PrintPreview.h"
+#include "files/gui/WindowPlace.h"
 
 #include <QDateTime>
 
@@ -59,6 +60,19 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
         return m_parameters.active() ? m_parameters.parameterText() : QStringList();
     });
     m_window->attachPrintPreview(*printPreview);
+    // The places of the parameters window and the "Add Text" window's size: put back at the
+    // deferred start-up step, kept at close.
+    m_controller.hooks.placeWindows = [this, parametersWindow, addText] {
+        const WindowOptions& w = m_configuration.windows;
+        restoreWindowPlace(*parametersWindow, w.waveParameters);
+        addText->resize(w.editFormWidth, w.editFormHeight);
+    };
+    m_controller.hooks.collectWindows = [this, parametersWindow, addText] {
+        WindowOptions& w = m_configuration.windows;
+        w.waveParameters = windowPlace(*parametersWindow);
+        w.editFormWidth = addText->width();
+        w.editFormHeight = addText->height();
+    };
 
     m_scope.consumers.measure = [this](bool parameters) { measure(parameters); };
     m_scope.consumers.extendedCalibration = [this] { m_calibrator.extendedCalibrationTick(); };
