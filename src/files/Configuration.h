@@ -81,7 +81,7 @@ struct WindowOptions {
     WindowGeometry main;                               // "ScopeMainForm": as laid out until known
     WindowGeometry bigScreen{40, 40, 1009, 637};       // "Big_Screen"
     WindowGeometry bigScreenCtrl{40, 1060, 240, 400};  // "Big_Screen_ctrl": a panel never shown
-    WindowGeometry waveParameters{120, 120, 560, 480}; // "Wave_Parameters"
+    WindowGeometry waveParameters{120, 120, 560, 570}; // "Wave_Parameters"
     bool bigScreenVisible = false;                     // "Big_Screen" "Visible"
     int editFormWidth = 520;                           // "EditForm": the "Add Text" window
     int editFormHeight = 260;

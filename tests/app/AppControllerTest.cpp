@@ -502,3 +502,28 @@ TEST(Shutdown, ClosingBeforeTheDeferredStepWritesBackWhatItWouldHaveRead) {
     EXPECT_EQ(p.iniValue("Persistence", "Duration"), QStringLiteral("31"));
     EXPECT_EQ(p.iniValue("Wave_Parameters", "Width"), QStringLiteral("300"));
 }
+
+TEST(Shutdown, ClosingWhileRunningClosesAtOnceAndWaitsForNothing) {
+    Program p({"[Menu]", "HWdialog=0"});
+    p.start();
+    QSignalSpy frames(p.scope.get(), &ScopeController::frameDisplayed);
+    p.scope->SpeedButtonRunClick(true);
+    ASSERT_TRUE(p.clock.advanceUntil([&] { return frames.count() >= 2; }, 2000));
+    QSignalSpy retry(p.controller.get(), &AppController::closeRetry);
+    p.model.clearReceived();
+
+    // No time passes between the close query and the written file: the close neither retries
+    // nor waits for a timer, a reply or the end of a capture.
+    const std::int64_t closing = p.clock.nowMs();
+    const qsizetype shown = frames.count();
+    EXPECT_TRUE(p.controller->FormCloseQuery());
+    p.controller->FormClose();
+    EXPECT_EQ(p.clock.nowMs(), closing);
+    EXPECT_EQ(p.iniValue("Status", "Running"), QStringLiteral("0"));
+    EXPECT_EQ(p.codesSent().front(), 9) << "the capture is stopped";
+    EXPECT_EQ(p.codesSent().back(), 20) << "then the power-off";
+    EXPECT_FALSE(p.link->deviceOpened());
+    p.clock.advance(10 * AppController::kCloseRetryMs);
+    EXPECT_EQ(retry.count(), 0);
+    EXPECT_EQ(frames.count(), shown) << "nothing runs on after the close";
+}

@@ -161,7 +161,7 @@ Height=400
 Top=120
 Left=120
 Width=560
-Height=480
+Height=570
 [Calibration]
 offs_1=101
 offs_2=128
