@@ -70,8 +70,8 @@ TEST(MainWindow, RunAgainstTheVirtualInstrument) {
     // The instrument goes away: Run finds it gone, and pressed again it stays up.
     server.disconnectAfter = 1;
     QTest::mouseClick(run, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!program.link().deviceOpened(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!run->isChecked(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.link().deviceOpened(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run->isChecked(); }, 5000));
     QTest::mouseClick(run, Qt::LeftButton);
     EXPECT_FALSE(run->isChecked());
     EXPECT_NE(status->text(), QStringLiteral("Running"));
