@@ -1,9 +1,8 @@
 #include "FrameCommand.h"
 
 #include "base/Numbers.h"
-#include "scope/ScopeRemoteControl.h"
-
 #include "base/SafeFile.h"
+#include "scope/ScopeRemoteControl.h"
 
 #include <QIODevice>
 #include <cstdio>

@@ -343,7 +343,9 @@ int run(QStringList args) {
     if (verb == QLatin1String("generator")) return runGenerator(args, timeout.value_or(kCommandTimeoutMs));
     const auto command = commandFor(args);
     if (verb == QLatin1String("status") || verb == QLatin1String("frame")) {
-        if (args.size() != 1) usage("\"" + verb.toStdString() + "\" takes no arguments but its options");
+        if (args.size() != 1)
+            usage("\"" + verb.toStdString() + "\" takes no arguments" +
+                  (verb == QLatin1String("frame") ? " but its options" : ""));
     }
 
     SharedMemoryBlock quorret = openBlock(SharedBlocks::kQuorretName, SharedBlocks::kQuorretSize);
