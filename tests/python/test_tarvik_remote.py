@@ -7,6 +7,7 @@ PYTHONPATH. Each run has its own configuration folder and shared-memory prefix.
 import os
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -151,24 +152,94 @@ class Client(unittest.TestCase):
 
 
 class WithoutTarvik(unittest.TestCase):
+    def _fake_blocks(self, name):
+        """Blocks as a Tarvik that is not there would leave them."""
+        prefix = f"{PREFIX}{name}-"
+        for block, size in (("QuorretData", 400), ("ShareDSOData", 40000)):
+            path = f"/dev/shm/{prefix}{block}"
+            with open(path, "wb") as f:
+                f.truncate(size)
+            self.addCleanup(os.remove, path)
+        return prefix
+
     def test_not_running(self):
         with self.assertRaises(NotRunning) as caught:
             Tarvik(PREFIX + "nobody-")
         self.assertIn("Tarvik is not running", str(caught.exception))
 
     def test_blocks_left_by_a_tarvik_that_is_gone_do_not_answer(self):
-        prefix = PREFIX + "gone-"
-        for name, size in (("QuorretData", 400), ("ShareDSOData", 40000)):
-            path = f"/dev/shm/{prefix}{name}"
-            with open(path, "wb") as f:
-                f.truncate(size)
-            self.addCleanup(os.remove, path)
-        with Tarvik(prefix, timeout=0.2) as scope:
+        with Tarvik(self._fake_blocks("gone"), timeout=0.2) as scope:
             with self.assertRaises(NotAnswering):
                 scope.run()
             self.assertEqual(scope._quorret[0], 0, "the command is not left for a later Tarvik")
             with self.assertRaises(TimeoutError):  # NotAnswering is one
                 scope.frame(timeout=0.2)
+
+
+    def test_a_frame_rewritten_while_it_is_copied_is_taken_again(self):
+        # Tarvik's part played at the moments that matter: every sample of frame n is n.
+        def write(dso, n, samples=range(1024)):
+            for base in (0, 4099):
+                dso[base], dso[base + 1], dso[base + 2] = 25000, 16000, 128
+                for i in samples:
+                    dso[base + 3 + i] = n
+
+        def publish(dso, n):
+            dso[8198] = 0
+            write(dso, n)
+            dso[8198] = 1
+
+        def flag(dso, value):
+            dso[8198] = value
+
+        # What Tarvik does before or after the client's first and second copy, and once both
+        # are made ("end").
+        cases = {
+            # A whole frame written between the copies: they differ, and its 0 and 1 have
+            # replaced the client's mark.
+            "a whole new frame": {0: (None, lambda dso: publish(dso, 2))},
+            # A rewrite whose 0 came just before the mark, going on while the client copies: the
+            # mark stays, the copies differ.
+            "a rewrite begun before the mark": {0: (lambda dso: write(dso, 3, range(512)), None),
+                                                1: (lambda dso: write(dso, 3), None),
+                                                "end": lambda dso: flag(dso, 1)},
+            # A rewrite begun after the mark that stalls while both copies are made: they are
+            # alike, but its 0 has replaced the mark.
+            "a rewrite that stalls": {0: (lambda dso: (flag(dso, 0), write(dso, 4, range(512))), None),
+                                      "end": lambda dso: (write(dso, 4), flag(dso, 1))},
+        }
+        for number, (name, actions) in enumerate(cases.items()):
+            with self.subTest(name), Tarvik(self._fake_blocks(f"torn{number}"), arrays=False) as scope:
+                dso, copies = scope._dso, 0
+                real_copy = dso.copy
+
+                def copy(count):
+                    nonlocal copies
+                    before, after = actions.get(copies, (None, None))
+                    copies += 1
+                    if before:
+                        before(dso)
+                    result = real_copy(count)
+                    if after:
+                        after(dso)
+                    return result
+
+                dso.copy = copy
+                dso[8198] = 1  # an old frame, which the client forgets first
+
+                def program():
+                    _until(lambda: dso[8198] == 0)  # the client has forgotten the old frame
+                    publish(dso, 1)
+                    if "end" in actions:
+                        _until(lambda: copies >= 2)
+                        actions["end"](dso)
+
+                thread = threading.Thread(target=program)
+                thread.start()
+                frame = scope.frame(timeout=5)
+                thread.join()
+                self.assertEqual(set(frame.ch1_codes) | set(frame.ch2_codes), {frame.ch1_codes[0]}, "whole")
+                self.assertNotEqual(frame.ch1_codes[0], 1, "the frame rewritten under the copy")
 
 
 if __name__ == "__main__":

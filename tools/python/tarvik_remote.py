@@ -295,10 +295,9 @@ class Tarvik:
             if not _wait(lambda: dso[_FRAME_WRITTEN] == 1, max(0.0, deadline - time.monotonic())):
                 raise NotAnswering(f"no frame within {timeout} s: is the oscilloscope running?")
             dso[_FRAME_WRITTEN] = _FRAME_TAKEN
-            first = dso.copy(_FRAME_WRITTEN)
+            first, second = dso.copy(_FRAME_WRITTEN), dso.copy(_FRAME_WRITTEN)
             # Tarvik writes 0 before it rewrites a frame and 1 after; either replaces the mark.
-            # Reading twice also catches a rewrite that began just before the mark was set.
-            if dso[_FRAME_WRITTEN] == _FRAME_TAKEN and dso.copy(_FRAME_WRITTEN) == first \
-                    and dso[_FRAME_WRITTEN] == _FRAME_TAKEN:
+            # The two copies differ when a rewrite whose 0 came just before the mark went on.
+            if first == second and dso[_FRAME_WRITTEN] == _FRAME_TAKEN:
                 dso[_FRAME_WRITTEN] = 0
                 return Frame(first, self._numpy)
