@@ -25,8 +25,8 @@ protected:
     void startRunning(const QStringList& simOptions) {
         startSim(simOptions);
         startProgram(QStringLiteral("socket:") + socket);
-        ASSERT_TRUE(waitUntil([&] { return remote({QStringLiteral("status")}).exitCode == 0; }))
-            << programOutput().toStdString();
+        // Start-up is done when the firmware query (the eighth report) has gone out.
+        ASSERT_TRUE(waitUntil([&] { return lines(log).size() >= 8; })) << programOutput().toStdString();
         ASSERT_EQ(remote({QStringLiteral("run")}).exitCode, 0);
     }
     QStringList frameCommand(const QStringList& options) {
