@@ -25,8 +25,12 @@ protected:
     void startRunning(const QStringList& simOptions) {
         startSim(simOptions);
         startProgram(QStringLiteral("socket:") + socket);
-        // Start-up is done when the firmware query (the eighth report) has gone out.
-        ASSERT_TRUE(waitUntil([&] { return lines(log).size() >= 8; })) << programOutput().toStdString();
+        // Start-up is done when the firmware query (code 15, its last report) has gone out.
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QByteArray> sent = lines(log);
+            return std::any_of(sent.begin(), sent.end(),
+                               [](const QByteArray& r) { return r.startsWith("0f "); });
+        })) << programOutput().toStdString();
         ASSERT_EQ(remote({QStringLiteral("run")}).exitCode, 0);
     }
     QStringList frameCommand(const QStringList& options) {

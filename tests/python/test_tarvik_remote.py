@@ -17,6 +17,7 @@ from tarvik_remote import NotAnswering, NotRunning, Tarvik
 PREFIX = f"tarvik-py-{os.getpid()}-"
 _processes = []
 _folder = None
+_commits = None  # the generator uploads the virtual instrument committed, one line each
 
 
 def _until(done, limit=15.0):
@@ -46,16 +47,19 @@ def setUpModule():
     os.makedirs(os.path.join(root, "home"))
     with open(os.path.join(root, "config/Kandor/Tarvik/Tarvik.ini"), "wb") as f:
         f.write(b"[Menu]\r\nHWdialog=0\r\n")
+    global _commits
     socket, log = os.path.join(root, "sim.sock"), os.path.join(root, "reports.log")
-    _processes.append(subprocess.Popen([os.environ["TARVIK_SIM_BIN"], socket, "--no-noise", "--log", log]))
+    _commits = os.path.join(root, "generator.txt")
+    _processes.append(subprocess.Popen([os.environ["TARVIK_SIM_BIN"], socket, "--no-noise", "--log", log,
+                                        "--generator", _commits]))
     if not _until(lambda: os.path.exists(socket)):
         raise RuntimeError("tarvik-sim did not start")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(root, "config"),
                HOME=os.path.join(root, "home"), TARVIK_SHM_PREFIX=PREFIX, TARVIK_PROMPT_ANSWER="yes")
     env.pop("TARVIK_DEVICE", None)
     _processes.append(subprocess.Popen([os.environ["TARVIK_BIN"], "--device", "socket:" + socket], env=env))
-    # Start-up is done once the firmware query, the eighth report, has gone out.
-    if not _until(lambda: os.path.exists(log) and len(open(log).read().splitlines()) >= 8):
+    # Start-up is done once the firmware query (code 15), its last report, has gone out.
+    if not _until(lambda: os.path.exists(log) and any(r.startswith("0f ") for r in open(log))):
         raise RuntimeError("tarvik did not start up")
     if not _until(_status_or_none):
         raise RuntimeError("tarvik did not answer on its shared memory")
@@ -143,6 +147,35 @@ class Client(unittest.TestCase):
         self.scope.hide()
         self.scope.show()
 
+    def test_generator_waveforms_reach_the_instrument(self):
+        def last_commit():
+            with open(_commits) as f:
+                return dict(field.split("=", 1) for field in f.read().splitlines()[-1].split())
+
+        cases = [
+            (lambda s: s.generator("sine", 1000, 4), "on", 1000.0),
+            (lambda s: s.generator_change(1500, 3), "on", 1500.0),
+            (lambda s: s.generator("square", 2000, 2, 0.5), "on", 2000.0),
+            (lambda s: s.generator_off(), "off", None),
+            (lambda s: s.generator("triangle", 500, 1), "on", 500.0),  # on again after off
+            (lambda s: s.generator_sweep(100, 10000, 10, 2), "on", None),
+            (lambda s: s.generator_off(), "off", None),
+        ]
+        for act, output, hz in cases:
+            with open(_commits) as f:
+                before = len(f.read().splitlines())
+            act(self.scope)
+            with open(_commits) as f:
+                self.assertGreater(len(f.read().splitlines()), before, "an upload was committed")
+            commit = last_commit()
+            self.assertEqual(commit["output"], output)
+            if hz is not None:
+                self.assertEqual(float(commit["hz"]), hz)
+        for bad in (lambda s: s.generator("saw", 1000, 4), lambda s: s.generator("sine", "1k", 4),
+                    lambda s: s.generator("sine", 3e6, 4), lambda s: s.generator_sweep(100, 1000, -3e6)):
+            with self.assertRaises(ValueError):
+                bad(self.scope)
+
     def test_bad_arguments_are_refused_before_anything_is_sent(self):
         for act in (lambda s: s.range(3, "2V"), lambda s: s.range(1, "3V"), lambda s: s.timebase("3ms"),
                     lambda s: s.timebase(3e-3), lambda s: s.coupling(1, "hf"), lambda s: s.edge("sideways")):
@@ -155,7 +188,7 @@ class WithoutTarvik(unittest.TestCase):
     def _fake_blocks(self, name):
         """Blocks as a Tarvik that is not there would leave them."""
         prefix = f"{PREFIX}{name}-"
-        for block, size in (("QuorretData", 400), ("ShareDSOData", 40000)):
+        for block, size in (("QuorretData", 400), ("ShareDSOData", 40000), ("FerrowData", 1000)):
             path = f"/dev/shm/{prefix}{block}"
             with open(path, "wb") as f:
                 f.truncate(size)
@@ -174,6 +207,8 @@ class WithoutTarvik(unittest.TestCase):
             self.assertEqual(scope._quorret[0], 0, "the command is not left for a later Tarvik")
             with self.assertRaises(TimeoutError):  # NotAnswering is one
                 scope.frame(timeout=0.2)
+            with self.assertRaises(NotAnswering):
+                scope.generator("sine", 1000, 4)
 
 
     def test_a_frame_rewritten_while_it_is_copied_is_taken_again(self):

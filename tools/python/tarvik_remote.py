@@ -13,6 +13,8 @@ whole new frames in seconds and volts::
         frame = scope.frame()
         print(frame.sample_rate, max(frame.ch1))
 
+The function generator is driven the same way: scope.generator("sine", 1000, 4).
+
 Standard library only; frames come as numpy arrays when numpy can be imported. The
 environment variable TARVIK_SHM_PREFIX selects a Tarvik started with the same prefix.
 """
@@ -37,6 +39,15 @@ _CH2_RECORD, _CH1_RECORD = 0, 4099
 _SAMPLES = 1024
 _FRAME_WRITTEN = 8198  # 1 when a frame is complete, 0 while Tarvik rewrites it
 _FRAME_TAKEN = 2  # this client's mark while it copies a frame
+
+# "FerrowData": the function generator's remote control. Tarvik reads it every 50 ms and then
+# writes 56 into slot 5; it takes values that differ from the ones it took last.
+_FERROW = ("FerrowData", 1000)
+_GEN_WAVEFORM, _GEN_FREQUENCY, _GEN_AMPLITUDE, _GEN_OFFSET = 1, 2, 3, 4  # milli-units
+_GEN_ALIVE, _GEN_ALIVE_VALUE = 5, 56
+_GEN_COMMAND, _GEN_SWITCH_OFF, _GEN_SKIP = 10, 223, 221
+_GEN_SWEEP_STOP, _GEN_SWEEP_TIME = 20, 21
+GENERATOR_WAVEFORMS = {"change": 0, "sine": 1, "square": 2, "triangle": 3, "sweep": 4}
 
 RANGES = ("5V", "2V", "1V", "0.5V", "0.2V", "0.1V")  # per division, by range index
 TIMEBASES = ("500ms", "200ms", "100ms", "50ms", "20ms", "10ms", "5ms", "2ms", "1ms", "0.5ms",
@@ -142,6 +153,18 @@ def _channel(channel):
     return channel - 1
 
 
+def _milli(value, what, limit):
+    """A value in thousandths, as the generator's slots hold it (rounded half to even)."""
+    if isinstance(value, bool) or not isinstance(value, (int, float)) or not abs(value) <= limit:
+        raise ValueError(f"{what} must be a number of at most {limit:g}, not {value!r}")
+    return round(value * 1000)
+
+
+def _wave_values(hz, vpp, offset):
+    return {_GEN_FREQUENCY: _milli(hz, "hz", 2e6), _GEN_AMPLITUDE: _milli(vpp, "vpp", 1e6),
+            _GEN_OFFSET: _milli(offset, "offset", 1e6)}
+
+
 def _caption(value, captions, what):
     """The index of a caption ("0.5V", "2us"); numbers in volts or seconds are accepted too."""
     if isinstance(value, (int, float)) and not isinstance(value, bool):
@@ -182,10 +205,11 @@ class Tarvik:
             raise TarvikError("numpy arrays were asked for, but numpy cannot be imported")
         self._quorret = _Block(self.prefix, *_QUORRET)
         self._dso = _Block(self.prefix, *_DSO)
+        self._ferrow = _Block(self.prefix, *_FERROW)
 
     def close(self):
-        self._quorret.close()
-        self._dso.close()
+        for block in (self._quorret, self._dso, self._ferrow):
+            block.close()
 
     def __enter__(self):
         return self
@@ -257,6 +281,66 @@ class Tarvik:
 
     def hide(self):
         self.command(SHOW_WINDOW, 0)
+
+    # -- the function generator ------------------------------------------------------------
+
+    def generator(self, waveform, hz, vpp, offset=0.0):
+        """The generator's waveform: generator("sine", 1000, 4) for 1 kHz at 4 Vpp.
+
+        waveform "sine", "square" or "triangle"; vpp is limited to 0.2..8 V and offset to
+        -5..5 V by Tarvik. Returns once Tarvik has read the values.
+        """
+        if waveform not in ("sine", "square", "triangle"):
+            raise ValueError(f"the waveform is sine, square or triangle, not {waveform!r}")
+        self._generator(waveform, _wave_values(hz, vpp, offset))
+
+    def generator_change(self, hz, vpp, offset=0.0):
+        """Frequency, amplitude and offset of the waveform playing."""
+        self._generator("change", _wave_values(hz, vpp, offset))
+
+    def generator_sweep(self, start_hz, stop_hz, seconds, vpp=None, offset=None):
+        """A sine swept from start_hz to stop_hz in `seconds`."""
+        values = {_GEN_FREQUENCY: _milli(start_hz, "start_hz", 2e6),
+                  _GEN_SWEEP_STOP: _milli(stop_hz, "stop_hz", 2e6),
+                  _GEN_SWEEP_TIME: _milli(seconds, "seconds", 2e6)}
+        if vpp is not None:
+            values[_GEN_AMPLITUDE] = _milli(vpp, "vpp", 1e6)
+        if offset is not None:
+            values[_GEN_OFFSET] = _milli(offset, "offset", 1e6)
+        self._generator("sweep", values)
+
+    def generator_off(self):
+        """The generator's output off."""
+        f = self._ferrow
+        self._generator_polls(1)
+        # Tarvik switches off on a change of slot 10 to 223 while slot 1 holds a waveform; a 221
+        # first (which the poll that first reads it ignores) makes sure it is a change.
+        f[_GEN_COMMAND] = _GEN_SKIP
+        if f[_GEN_WAVEFORM] == GENERATOR_WAVEFORMS["change"]:
+            f[_GEN_WAVEFORM] = GENERATOR_WAVEFORMS["sine"]
+        self._generator_polls(2)
+        f[_GEN_COMMAND] = _GEN_SWITCH_OFF
+        self._generator_polls(2)
+
+    def _generator(self, waveform, values):
+        f = self._ferrow
+        self._generator_polls(1)
+        for slot, value in values.items():
+            f[slot] = value
+        # While slot 10 reads 223 no values are taken: it is cleared after the waveform.
+        switched_off = f[_GEN_COMMAND] == _GEN_SWITCH_OFF
+        f[_GEN_WAVEFORM] = GENERATOR_WAVEFORMS[waveform]  # last: the poll acts on it
+        if switched_off and waveform != "change":
+            f[_GEN_COMMAND] = 0
+        self._generator_polls(2)  # the second of them has surely read the values
+
+    def _generator_polls(self, count):
+        f = self._ferrow
+        for _ in range(count):
+            f[_GEN_ALIVE] = 0
+            if not _wait(lambda: f[_GEN_ALIVE] == _GEN_ALIVE_VALUE, self.timeout):
+                raise NotAnswering(f"Tarvik is not reading its generator block (no poll within "
+                                   f"{self.timeout} s). Is Tarvik running?")
 
     # -- state and frames ------------------------------------------------------------------
 
