@@ -5,10 +5,12 @@
 // into slot 5, which tells the other program that the poll ran.
 
 #include "base/Clock.h"
+#include "base/Numbers.h"
 #include "device/SharedMemory.h"
 #include "generator/GeneratorController.h"
 
 #include <QObject>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -34,6 +36,13 @@ inline constexpr int kSkip = 221;
 
 // Slot 1's waveforms; above 5 counts as 5 (keeping the name received before), below 0 as 1.
 enum Waveform : int { Change = 0, Sine = 1, Square = 2, Triangle = 3, Sweep = 4, Library = 5 };
+
+// The offset code (127 = 0 V) the generator makes of slot 4: the volts limited to -5..+5, in
+// steps of 5/127 V. Neighbouring millivolt values mostly give the same code.
+inline int offsetCode(std::int32_t millivolts) {
+    const double volts = std::clamp(millivolts / 1000.0, -5.0, 5.0);
+    return static_cast<int>(roundHalfEven(volts * 127 / 5)) + 127;
+}
 } // namespace ferrow
 
 class GeneratorRemoteControl : public QObject {

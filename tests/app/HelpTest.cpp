@@ -4,10 +4,10 @@
 #include "files/Help.h"
 #include "DemoProgram.h"
 #include "analysis/gui/WaveformParametersWindow.h"
+#include "support/Browser.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QPushButton>
 #include <QUrl>
@@ -15,27 +15,12 @@
 
 using namespace tarvik;
 
-namespace {
-
-// Takes the place of the desktop's browser for file addresses.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    Browser() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~Browser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
-} // namespace
-
 TEST(Help, APageOpensAtItsSectionAndAMissingOneIsNamed) {
     test::TempDir dir;
     QFile page(dir.file(QStringLiteral("oscilloscope.html")));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.close();
-    Browser browser;
+    test::Browser browser;
     test::ScriptedPrompts prompts;
     EXPECT_TRUE(
         openHelpPage(QStringLiteral("oscilloscope.html"), prompts, QStringLiteral("markers"), dir.path()));
@@ -51,7 +36,7 @@ TEST(Help, APageOpensAtItsSectionAndAMissingOneIsNamed) {
 }
 
 TEST(Help, TheHelpMenuAndTheParametersHelpButtonOpenTheirPages) {
-    Browser browser;
+    test::Browser browser;
     test::DemoProgram demo;
     demo.menuItem(QStringLiteral("Oscilloscope Help"))->trigger();
     ASSERT_EQ(browser.opened.size(), 1) << "the shipped pages are staged beside the program";
@@ -69,5 +54,3 @@ TEST(Help, TheHelpMenuAndTheParametersHelpButtonOpenTheirPages) {
     ASSERT_EQ(browser.opened.size(), 2);
     EXPECT_EQ(browser.opened[1].fragment(), QStringLiteral("waveform-parameters"));
 }
-
-#include "HelpTest.moc"

@@ -116,6 +116,25 @@ TEST_F(GeneratorRun, SweepChangeAndBadCommandLines) {
     ASSERT_EQ(remote({QStringLiteral("change"), QStringLiteral("1000"), QStringLiteral("5")}), 0);
     EXPECT_EQ(last().value(QStringLiteral("A")), QStringLiteral("158")); // round(160 − 2.2)
 
+    // "off" after "change" (slot 1 holds 0) switches off with one upload and nothing before
+    // it; "off" again sends nothing; the same sine before and after "off" is taken both times.
+    auto count = [&] { return lines(commits).size(); };
+    qsizetype before = count();
+    ASSERT_EQ(remote({QStringLiteral("off")}), 0);
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_EQ(last().value(QStringLiteral("output")), QStringLiteral("off"));
+    ASSERT_EQ(remote({QStringLiteral("off")}), 0);
+    EXPECT_EQ(count(), before + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        before = count();
+        ASSERT_EQ(remote({QStringLiteral("sine"), QStringLiteral("1000"), QStringLiteral("4")}), 0);
+        EXPECT_EQ(count(), before + 1) << pass;
+        EXPECT_EQ(last().value(QStringLiteral("output")), QStringLiteral("on")) << pass;
+        EXPECT_EQ(last().value(QStringLiteral("A")), QStringLiteral("125")) << pass;
+        ASSERT_EQ(remote({QStringLiteral("off")}), 0);
+        EXPECT_EQ(count(), before + 2) << pass;
+    }
+
     QString err;
     for (const QStringList& bad :
          {QStringList{QStringLiteral("saw"), QStringLiteral("1"), QStringLiteral("1")},

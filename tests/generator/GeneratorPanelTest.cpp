@@ -3,8 +3,10 @@
 
 #include "generator/gui/GeneratorPanel.h"
 #include "GeneratorRig.h"
+#include "files/Help.h"
 #include "generator/gui/GeneratorMenus.h"
 #include "generator/gui/MoreWaveformsDialog.h"
+#include "support/Browser.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace tarvik;
@@ -214,10 +217,13 @@ TEST(GeneratorPanel, MenusAndThePanelPicture) {
     auto* helpItem = window.findChild<QAction*>(QStringLiteral("generatorHelpAction"));
     EXPECT_EQ(helpItem->text(), QStringLiteral("Function Generor Help"));
     EXPECT_FALSE(helpItem->isVisible());
-    if (!QFile::exists(generatorHelpFile())) {
+    {
+        // The shipped page opens in the desktop's browser (stood in for here).
+        Browser browser;
         helpItem->trigger();
-        EXPECT_EQ(prompts.calls.size(), 1);
-        EXPECT_TRUE(prompts.calls.value(0).contains(QStringLiteral("Ferrow.html")));
+        ASSERT_EQ(browser.opened.size(), 1) << prompts.calls.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(browser.opened[0].toLocalFile(), helpFolder() + QStringLiteral("/Ferrow.html"));
+        EXPECT_TRUE(QFile::exists(browser.opened[0].toLocalFile()));
     }
 
     // The panel's picture, for a person to look at: a 4 V sine at 1 kHz with 1 V offset.

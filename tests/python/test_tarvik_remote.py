@@ -152,25 +152,36 @@ class Client(unittest.TestCase):
             with open(_commits) as f:
                 return dict(field.split("=", 1) for field in f.read().splitlines()[-1].split())
 
+        def commits():
+            with open(_commits) as f:
+                return len(f.read().splitlines())
+
+        # Every action makes exactly the uploads it asks for: none that is switched off again
+        # at once, and the same waveform once more after "off" is taken again.
+        self.scope.generator_off()  # whatever the tests before left
         cases = [
             (lambda s: s.generator("sine", 1000, 4), "on", 1000.0),
             (lambda s: s.generator_change(1500, 3), "on", 1500.0),
+            (lambda s: s.generator_off(), "off", None),
+            (lambda s: s.generator_off(), None, None),  # off already: nothing
+            (lambda s: s.generator("sine", 1000, 4), "on", 1000.0),  # as taken before the off
             (lambda s: s.generator("square", 2000, 2, 0.5), "on", 2000.0),
             (lambda s: s.generator_off(), "off", None),
-            (lambda s: s.generator("triangle", 500, 1), "on", 500.0),  # on again after off
+            (lambda s: s.generator("square", 2000, 2, 0.5), "on", 2000.0),
+            (lambda s: s.generator("triangle", 500, 1), "on", 500.0),
             (lambda s: s.generator_sweep(100, 10000, 10, 2), "on", None),
             (lambda s: s.generator_off(), "off", None),
         ]
-        for act, output, hz in cases:
-            with open(_commits) as f:
-                before = len(f.read().splitlines())
+        for n, (act, output, hz) in enumerate(cases):
+            before = commits()
             act(self.scope)
-            with open(_commits) as f:
-                self.assertGreater(len(f.read().splitlines()), before, "an upload was committed")
+            self.assertEqual(commits(), before + (output is not None), f"uploads of action {n}")
+            if output is None:
+                continue
             commit = last_commit()
-            self.assertEqual(commit["output"], output)
+            self.assertEqual(commit["output"], output, n)
             if hz is not None:
-                self.assertEqual(float(commit["hz"]), hz)
+                self.assertEqual(float(commit["hz"]), hz, n)
         for bad in (lambda s: s.generator("saw", 1000, 4), lambda s: s.generator("sine", "1k", 4),
                     lambda s: s.generator("sine", 3e6, 4), lambda s: s.generator_sweep(100, 1000, -3e6)):
             with self.assertRaises(ValueError):

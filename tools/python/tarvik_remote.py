@@ -45,7 +45,7 @@ _FRAME_TAKEN = 2  # this client's mark while it copies a frame
 _FERROW = ("FerrowData", 1000)
 _GEN_WAVEFORM, _GEN_FREQUENCY, _GEN_AMPLITUDE, _GEN_OFFSET = 1, 2, 3, 4  # milli-units
 _GEN_ALIVE, _GEN_ALIVE_VALUE = 5, 56
-_GEN_COMMAND, _GEN_SWITCH_OFF, _GEN_SKIP = 10, 223, 221
+_GEN_COMMAND, _GEN_SWITCH_OFF = 10, 223
 _GEN_SWEEP_STOP, _GEN_SWEEP_TIME = 20, 21
 GENERATOR_WAVEFORMS = {"change": 0, "sine": 1, "square": 2, "triangle": 3, "sweep": 4}
 
@@ -158,6 +158,12 @@ def _milli(value, what, limit):
     if isinstance(value, bool) or not isinstance(value, (int, float)) or not abs(value) <= limit:
         raise ValueError(f"{what} must be a number of at most {limit:g}, not {value!r}")
     return round(value * 1000)
+
+
+def _offset_code(millivolts):
+    """The generator's offset code of slot 4 (127 = 0 V); round() rounds half to even."""
+    volts = min(max(millivolts / 1000.0, -5.0), 5.0)
+    return round(volts * 127 / 5) + 127
 
 
 def _wave_values(hz, vpp, offset):
@@ -313,22 +319,32 @@ class Tarvik:
         """The generator's output off."""
         f = self._ferrow
         self._generator_polls(1)
-        # Tarvik switches off on a change of slot 10 to 223 while slot 1 holds a waveform; a 221
-        # first (which the poll that first reads it ignores) makes sure it is a change.
-        f[_GEN_COMMAND] = _GEN_SKIP
-        if f[_GEN_WAVEFORM] == GENERATOR_WAVEFORMS["change"]:
-            f[_GEN_WAVEFORM] = GENERATOR_WAVEFORMS["sine"]
-        self._generator_polls(2)
-        f[_GEN_COMMAND] = _GEN_SWITCH_OFF
-        self._generator_polls(2)
+        # Tarvik switches off on a change of slot 10 to 223 while slot 1 holds a waveform. 223
+        # goes first, so that no poll sees the waveform without it and takes values. When 223
+        # already stands, the output was switched off and nothing has switched it on since.
+        if f[_GEN_COMMAND] != _GEN_SWITCH_OFF:
+            f[_GEN_COMMAND] = _GEN_SWITCH_OFF
+            if f[_GEN_WAVEFORM] == GENERATOR_WAVEFORMS["change"]:
+                f[_GEN_WAVEFORM] = GENERATOR_WAVEFORMS["sine"]
+            self._generator_polls(2)
 
     def _generator(self, waveform, values):
         f = self._ferrow
         self._generator_polls(1)
+        switched_off = f[_GEN_COMMAND] == _GEN_SWITCH_OFF
+        if switched_off and waveform != "change":
+            # Tarvik takes values only when they differ from the ones it took last, also after
+            # a switch-off. After "off" the offset goes 1 mV apart, in the direction that keeps
+            # its offset code and differs from the slot's value before: the same request.
+            offset = values.get(_GEN_OFFSET, f[_GEN_OFFSET])
+            nudged = offset + 1
+            if _offset_code(nudged) != _offset_code(offset) or nudged == f[_GEN_OFFSET]:
+                nudged = offset - 1
+            values = dict(values)
+            values[_GEN_OFFSET] = nudged
         for slot, value in values.items():
             f[slot] = value
         # While slot 10 reads 223 no values are taken: it is cleared after the waveform.
-        switched_off = f[_GEN_COMMAND] == _GEN_SWITCH_OFF
         f[_GEN_WAVEFORM] = GENERATOR_WAVEFORMS[waveform]  # last: the poll acts on it
         if switched_off and waveform != "change":
             f[_GEN_COMMAND] = 0

@@ -299,19 +299,34 @@ int runGenerator(const QStringList& a, int timeoutMs) {
         }
     };
     polls(1); // alive
+    const bool switchedOff = f.slot(ferrow::kCommand) == ferrow::kSwitchOff;
     if (waveform < 0) {
-        // Switching off acts on a change of slot 10 to 223 while slot 1 holds a waveform; a
-        // 221 first (which the poll that first reads it ignores) makes sure it is a change.
-        f.setSlot(ferrow::kCommand, ferrow::kSkip);
-        if (f.slot(ferrow::kWaveform) == ferrow::Change) f.setSlot(ferrow::kWaveform, ferrow::Sine);
-        polls(2);
-        f.setSlot(ferrow::kCommand, ferrow::kSwitchOff);
-        polls(2);
+        // Tarvik switches off on a change of slot 10 to 223 while slot 1 holds a waveform. 223
+        // goes first, so that no poll sees the waveform without it and takes values. When 223
+        // already stands, the output was switched off and nothing has switched it on since
+        // (no values are taken while 223 stands).
+        if (!switchedOff) {
+            f.setSlot(ferrow::kCommand, ferrow::kSwitchOff);
+            if (f.slot(ferrow::kWaveform) == ferrow::Change) f.setSlot(ferrow::kWaveform, ferrow::Sine);
+            polls(2);
+        }
         return 0;
+    }
+    // Tarvik takes values only when they differ from the ones it took last, also after a
+    // switch-off, so the same waveform again after "off" would not be taken. After "off" the
+    // offset goes 1 mV apart, in the direction that keeps its offset code and differs from the
+    // slot's value before: to the instrument and the panel it is the request as given.
+    if (switchedOff && waveform != ferrow::Change) {
+        std::int32_t offset = f.slot(ferrow::kOffset);
+        for (const Write& w : writes)
+            if (w.slot == ferrow::kOffset) offset = w.value;
+        std::int32_t nudged = offset + 1;
+        if (ferrow::offsetCode(nudged) != ferrow::offsetCode(offset) || nudged == f.slot(ferrow::kOffset))
+            nudged = offset - 1;
+        writes.push_back({ferrow::kOffset, nudged});
     }
     for (const Write& w : writes) f.setSlot(w.slot, w.value);
     // While slot 10 reads 223 no values are taken: it is cleared after the waveform.
-    const bool switchedOff = f.slot(ferrow::kCommand) == ferrow::kSwitchOff;
     f.setSlot(ferrow::kWaveform, waveform);
     if (switchedOff && waveform != ferrow::Change) f.setSlot(ferrow::kCommand, 0);
     polls(2);

@@ -1,20 +1,13 @@
 #include "generator/gui/GeneratorMenus.h"
 
-#include "files/Folders.h"
+#include "files/Help.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
-#include <QUrl>
 
 namespace tarvik {
-
-QString generatorHelpFile() {
-    return folders::shippedFilesFolder() + QStringLiteral("/Info/Ferrow.html");
-}
 
 void addGeneratorMenus(QMenuBar* bar, QMenu* help, GeneratorController& generator, Prompts& prompts) {
     QMenu* options = bar->addMenu(QStringLiteral("Options"));
@@ -43,11 +36,8 @@ void addGeneratorMenus(QMenuBar* bar, QMenu* help, GeneratorController& generato
 
     QAction* helpItem = help->addAction(QStringLiteral("Function Generor Help"));
     helpItem->setObjectName(QStringLiteral("generatorHelpAction"));
-    QObject::connect(helpItem, &QAction::triggered, help, [&prompts] {
-        const QString file = generatorHelpFile();
-        if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            prompts.warning(QStringLiteral("The help file \"%1\" cannot be opened.").arg(file));
-    });
+    QObject::connect(helpItem, &QAction::triggered, help,
+                     [&prompts] { openHelpPage(QStringLiteral("Ferrow.html"), prompts); });
 
     for (QAction* hidden : {options->menuAction(), tools->menuAction(), helpItem}) hidden->setVisible(false);
 }

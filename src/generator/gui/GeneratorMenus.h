@@ -2,7 +2,7 @@
 // The generator's menus, present but not shown: "Options" ("Fine Tune...", "Peak Offset ...",
 // "Auto Offset ..."), "Tools" ("Wave Editor", "Bode Plotter", "Wave Sequence") and the help
 // item "Function Generor Help". The items whose windows the program does not have yet are
-// disabled.
+// disabled. The help item opens the help page "Ferrow.html".
 
 #include "base/Prompts.h"
 #include "generator/GeneratorController.h"
@@ -14,8 +14,5 @@ namespace tarvik {
 
 // Adds the two menus to `bar` and the help item to `help`; all of them hidden.
 void addGeneratorMenus(QMenuBar* bar, QMenu* help, GeneratorController& generator, Prompts& prompts);
-
-// The generator's help file: "Ferrow.html" in the "Info" folder of the files the program ships.
-QString generatorHelpFile();
 
 } // namespace tarvik
