@@ -47,6 +47,7 @@ _GEN_WAVEFORM, _GEN_FREQUENCY, _GEN_AMPLITUDE, _GEN_OFFSET = 1, 2, 3, 4  # milli
 _GEN_ALIVE, _GEN_ALIVE_VALUE = 5, 56
 _GEN_COMMAND, _GEN_SWITCH_OFF = 10, 223
 _GEN_SWEEP_STOP, _GEN_SWEEP_TIME = 20, 21
+_GEN_CLIENT_OFFSET = 29  # not read by Tarvik: the offset of this client's last request
 GENERATOR_WAVEFORMS = {"change": 0, "sine": 1, "square": 2, "triangle": 3, "sweep": 4}
 
 RANGES = ("5V", "2V", "1V", "0.5V", "0.2V", "0.1V")  # per division, by range index
@@ -332,16 +333,18 @@ class Tarvik:
         f = self._ferrow
         self._generator_polls(1)
         switched_off = f[_GEN_COMMAND] == _GEN_SWITCH_OFF
-        if switched_off and waveform != "change":
+        if waveform != "change":
             # Tarvik takes values only when they differ from the ones it took last, also after
             # a switch-off. After "off" the offset goes 1 mV apart, in the direction that keeps
-            # its offset code and differs from the slot's value before: the same request.
-            offset = values.get(_GEN_OFFSET, f[_GEN_OFFSET])
-            nudged = offset + 1
-            if _offset_code(nudged) != _offset_code(offset) or nudged == f[_GEN_OFFSET]:
-                nudged = offset - 1
+            # its offset code and differs from the offset of the last request: the same request.
             values = dict(values)
-            values[_GEN_OFFSET] = nudged
+            offset = values.get(_GEN_OFFSET, f[_GEN_OFFSET])
+            if switched_off:
+                nudged = offset + 1
+                if _offset_code(nudged) != _offset_code(offset) or nudged == f[_GEN_CLIENT_OFFSET]:
+                    nudged = offset - 1
+                offset = values[_GEN_OFFSET] = nudged
+            values[_GEN_CLIENT_OFFSET] = offset
         for slot, value in values.items():
             f[slot] = value
         # While slot 10 reads 223 no values are taken: it is cleared after the waveform.

@@ -28,6 +28,10 @@ namespace {
 
 constexpr int kCommandTimeoutMs = 2000;
 constexpr int kFrameTimeoutMs = 30000; // a frame at 500 ms/div takes 20 s
+// A slot of "FerrowData" that Tarvik does not read: tarvik-remote and the Python module keep
+// the offset of their last waveform request there (what Tarvik took last, unless another
+// program wrote).
+constexpr int kClientOffset = 29;
 
 const char* const kUsage =
     "Usage: tarvik-remote [--timeout MS] COMMAND [ARGUMENTS]\n"
@@ -315,16 +319,18 @@ int runGenerator(const QStringList& a, int timeoutMs) {
     // Tarvik takes values only when they differ from the ones it took last, also after a
     // switch-off, so the same waveform again after "off" would not be taken. After "off" the
     // offset goes 1 mV apart, in the direction that keeps its offset code and differs from the
-    // slot's value before: to the instrument and the panel it is the request as given.
+    // offset of the last request: to the instrument and the panel it is the request as given.
+    std::int32_t offset = f.slot(ferrow::kOffset);
+    for (const Write& w : writes)
+        if (w.slot == ferrow::kOffset) offset = w.value;
     if (switchedOff && waveform != ferrow::Change) {
-        std::int32_t offset = f.slot(ferrow::kOffset);
-        for (const Write& w : writes)
-            if (w.slot == ferrow::kOffset) offset = w.value;
         std::int32_t nudged = offset + 1;
-        if (ferrow::offsetCode(nudged) != ferrow::offsetCode(offset) || nudged == f.slot(ferrow::kOffset))
+        if (ferrow::offsetCode(nudged) != ferrow::offsetCode(offset) || nudged == f.slot(kClientOffset))
             nudged = offset - 1;
+        offset = nudged;
         writes.push_back({ferrow::kOffset, nudged});
     }
+    if (waveform != ferrow::Change) writes.push_back({kClientOffset, offset});
     for (const Write& w : writes) f.setSlot(w.slot, w.value);
     // While slot 10 reads 223 no values are taken: it is cleared after the waveform.
     f.setSlot(ferrow::kWaveform, waveform);
