@@ -1,15 +1,16 @@
 // One frame through the whole program path that runs for every frame: decoding (smoothing,
 // averaging), the measurements of the "Waveform Parameters" window with every box checked and
 // the RMS readout, the spectrum in spectrum mode, storing into the trace history, publishing
-// into "ShareDSOData", and erasing and drawing both traces on the screen. The frame is a realistic one from
-// the instrument model; the benchmark reports the time per frame and the heap allocations on the path.
+// into "ShareDSOData", and erasing and drawing both traces on the screen (and on the big screen
+// when it is open). The frame is a realistic one from the instrument model; the benchmark
+// reports the time per frame and the heap allocations on the path.
 
 #include "analysis/Measurements.h"
 #include "analysis/SpectrumAnalyzer.h"
 #include "analysis/WaveformParameters.h"
 #include "device/SharedMemory.h"
 #include "device/sim/SimulatedTransport.h"
-#include "display/ScopeScreen.h"
+#include "display/ScopeScreens.h"
 #include "display/TraceHistory.h"
 #include "scope/ScopeRemoteControl.h"
 #include "support/AllocationCounter.h"
@@ -28,7 +29,7 @@ struct Pipeline {
     Pipeline() : link(std::make_unique<sim::SimulatedTransport>(model)), commands(link) {
         model.captureTimeMs = 0;
         link.OpenDeviceW();
-        scope.setView(&screen);
+        scope.setView(&screens);
         scope.selectDefaults();
         const std::string prefix = "/tarvik-bench-" + std::to_string(::getpid());
         quorret.create(prefix + "-Q", 400, nullptr);
@@ -49,7 +50,7 @@ struct Pipeline {
     // What the acquisition does with a frame once it has arrived.
     void processFrame() {
         std::copy(frame.begin(), frame.end(), scope.records().receive.begin());
-        screen.poisto();
+        screens.poisto();
         scope.LueData_500();
         const ScopeState& s = scope.state();
         if (!s.spectrumOn) {
@@ -60,7 +61,7 @@ struct Pipeline {
             scope.consumers.spectrum(true);
         }
         if (scope.consumers.publish) scope.consumers.publish();
-        screen.piirrot();
+        screens.piirrot();
     }
 
     VirtualClock clock;
@@ -71,6 +72,8 @@ struct Pipeline {
     ScopeController scope{clock, prompts, commands};
     ScopeScreen screen{scope};
     TraceHistory history{scope}; // every frame is stored
+    ScopeScreen big{scope, ScreenGeometry::bigScreen()};
+    ScopeScreens screens{screen, big}; // the big screen hidden unless a case opens it
     SpectrumAnalyzer analyzer{scope, prompts};
     WaveformParameters parameters{scope};
     SharedMemoryBlock quorret, dso;
@@ -102,6 +105,15 @@ void BM_frame_oscilloscope_sum(benchmark::State& state) {
     run(state, p);
 }
 BENCHMARK(BM_frame_oscilloscope_sum)->Unit(benchmark::kMicrosecond);
+
+void BM_frame_oscilloscope_big_screen(benchmark::State& state) {
+    Pipeline p;
+    p.screens.showBig(true); // both screens drawn with every frame
+    p.scope.SpeedButtonSingleClick(true);
+    p.clock.advance(ScopeController::kLoopMs);
+    run(state, p);
+}
+BENCHMARK(BM_frame_oscilloscope_big_screen)->Unit(benchmark::kMicrosecond);
 
 void BM_frame_oscilloscope_average16(benchmark::State& state) {
     Pipeline p;

@@ -35,13 +35,18 @@ TimeReadout timeReadout(int x1, int x2, const QString& caption) {
             QStringLiteral("1/dt: ") + number + inverseUnit};
 }
 
-QString voltageReadout(int y1, int y2, int top, int rangeIndex, int positionValue, bool mathShown) {
+QString voltageReadout(int y1, int y2, int top, int rangeIndex, int positionValue, bool mathShown,
+                       int divisionHeight) {
     const ChannelScale scale = channelScale(rangeIndex);
     const double r = scale.perDivision;
-    QString text = QStringLiteral("dV: ") + formatFixed(r * std::abs(y1 - y2) / 32, 2) + scale.unit();
+    const int yScale = divisionHeight / 32; // pixels per level
+    QString text =
+        QStringLiteral("dV: ") + formatFixed(r * std::abs(y1 - y2) / divisionHeight, 2) + scale.unit();
     if (!mathShown) {
         // A marker's level minus the zero level, in the channel's unit.
-        auto at = [&](int y) { return formatFixed(r * (positionValue - y + top) / 32, 2); };
+        auto at = [&](int y) {
+            return formatFixed(r * (positionValue * yScale - y + top) / divisionHeight, 2);
+        };
         text += QStringLiteral("  (") + at(y1) + QStringLiteral(") (") + at(y2) + QLatin1Char(')');
     }
     return text;
@@ -73,11 +78,11 @@ double binBandwidth(int t) {
 }
 
 QString levelReadout(int y1, int y2, int top, int rangeIndex, SpectrumMarkers kind, int timebaseValue,
-                     double densityCorrection) {
+                     double densityCorrection, int divisionHeight) {
     const bool bothPlaced = y1 >= top && y2 >= top;
     y1 = std::max(y1, top);
     y2 = std::max(y2, top);
-    const double distance = 10.0 * std::abs(y1 - y2) / 32; // 10 dB per 32-pixel division
+    const double distance = 10.0 * std::abs(y1 - y2) / divisionHeight; // 10 dB per division
     if (bothPlaced) // the markers' positions say which reading is wanted ("f && dV" places both)
         return QStringLiteral("dV: ") + formatFixed(distance, 2) + QStringLiteral("dB");
     const int range = rangeIndex >= 0 && rangeIndex < kRanges ? rangeIndex : kDefaultRange;

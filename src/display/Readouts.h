@@ -18,8 +18,10 @@ TimeReadout timeReadout(int x1, int x2, const QString& timeDivCaption);
 
 // `kursorivoltit`: from the level markers' y positions (the level channel's range index,
 // position value and the graticule top), "dV: 2.00V  (1.00) (-1.00)"; the part in
-// parentheses only while no math trace is shown.
-QString voltageReadout(int y1, int y2, int top, int rangeIndex, int positionValue, bool mathShown);
+// parentheses only while no math trace is shown. A division is `divisionHeight` pixels high
+// (32 levels).
+QString voltageReadout(int y1, int y2, int top, int rangeIndex, int positionValue, bool mathShown,
+                       int divisionHeight = 32);
 
 // The spectrum level markers' readout kinds.
 enum class SpectrumMarkers { Off, Level, Difference, Density };
@@ -30,9 +32,9 @@ QString frequencyReadout(int bin, int timebaseValue, bool logAxis);
 // `kursoridb`: with both level markers on the screen their difference, "dV: 10.00dB";
 // with one of them above the screen the other read absolutely, "V: 6.00dBV" (or, for
 // `Density`, "V: -30.98dBV/sqrt(Hz)"). `densityCorrection` is the window's noise-bandwidth
-// correction in dB.
+// correction in dB. A division (10 dB) is `divisionHeight` pixels high.
 QString levelReadout(int y1, int y2, int top, int rangeIndex, SpectrumMarkers kind, int timebaseValue,
-                     double densityCorrection);
+                     double densityCorrection, int divisionHeight = 32);
 // The bandwidth in Hz the spectral density is referred to at a time/div value: 1.25 times the
 // spacing of the spectrum's points (1 for values no span uses).
 double binBandwidth(int timebaseValue);

@@ -37,8 +37,9 @@ constexpr int kTicks[] = {0, 6, 13, 19, 26, 32, 39, 45, 52, 58};
 ScopeScreen::ScopeScreen(const ScopeController& controller, ScreenGeometry geometry, QObject* parent)
     : QObject(parent), m_controller(controller), m_geometry(geometry),
       m_canvas(geometry.width, geometry.height), m_persistence(geometry) {
-    const int L = m_geometry.left, T = m_geometry.top;
-    m_markers = {L + 16, L + 634, T + 16, T + 240, L + 16, T + 16, T + 240};
+    const int L = m_geometry.left, T = m_geometry.top, R = m_geometry.right(),
+              B = T + m_geometry.gridHeight();
+    m_markers = {L + 16, R - 16, T + 16, B - 16, L + 16, T + 16, B - 16};
     m_scratch.reserve(1400);
     m_expanded.reserve(kLeadCopies + 4 * kChannelPoints);
     m_filtered.reserve(kLeadCopies + 4 * kChannelPoints);
@@ -78,19 +79,56 @@ void ScopeScreen::emitChanged() {
 
 void ScopeScreen::setColors(const ColorTable& colors) {
     m_colors = colors;
-    clean();
-    piirrot();
+    optionsSet(true);
 }
 
 void ScopeScreen::setDotJoin(bool on) {
     m_dotJoin = on;
-    clean();
-    piirrot();
+    optionsSet(true);
 }
 
 void ScopeScreen::setBrightGrid(bool on) {
     m_brightGrid = on;
+    optionsSet(true);
+}
+
+void ScopeScreen::optionsSet(bool redraw) {
+    if (redraw) {
+        clean();
+        piirrot();
+    }
+    emit optionsChanged(redraw);
+}
+
+// ---------------------------------------------------------------- a second screen
+
+void ScopeScreen::follow(const ScopeScreen& leader) {
+    auto copy = [this, &leader](bool redraw) {
+        m_colors = leader.m_colors;
+        m_dotJoin = leader.m_dotJoin;
+        m_brightGrid = leader.m_brightGrid;
+        m_annotation = leader.m_annotation;
+        m_parameterTexts = leader.m_parameterTexts;
+        if (redraw) {
+            clean();
+            piirrot();
+        }
+    };
+    copy(true);
+    setScopeMarkers(leader.m_scopeMarkers);
+    setSpectrumMarkers(leader.m_spectrumMarkers);
+    connect(&leader, &ScopeScreen::optionsChanged, this, copy);
+    connect(&leader, &ScopeScreen::scopeMarkersChanged, this, &ScopeScreen::setScopeMarkers);
+    connect(&leader, &ScopeScreen::spectrumMarkersChanged, this, &ScopeScreen::setSpectrumMarkers);
+    connect(&leader, &ScopeScreen::readoutsChanged, this, &ScopeScreen::setReadouts);
+}
+
+void ScopeScreen::setShown(bool shown) {
+    m_shown = shown;
+    if (!shown) return;
     clean();
+    // A persistence picture under way starts here too, from its colour legend.
+    if (pixelPersistence()) startPersistence();
     piirrot();
 }
 
@@ -119,7 +157,7 @@ void ScopeScreen::showPicture(const QImage& picture) {
 }
 
 void ScopeScreen::putsataanko() {
-    if (!m_cleanPending) return;
+    if (!m_cleanPending || !m_shown) return;
     forgetDrawn();
     DoGrid();
     m_cleanPending = false;
@@ -136,12 +174,13 @@ void ScopeScreen::DoGrid() {
     } else {
         for (int i = 0; i <= 8; ++i)
             m_canvas.line(L, T + g.divisionHeight * i, L + W, T + g.divisionHeight * i, grid);
-        for (int i = 0; i <= g.divisionsX; ++i) m_canvas.line(L + 50 * i, T, L + 50 * i, T + H, grid);
+        if (g.gridBottom != T + H) m_canvas.line(L, g.gridBottom, L + W, g.gridBottom, grid);
+        for (int i = 0; i <= g.divisionsX; ++i) m_canvas.line(L + 50 * i, T, L + 50 * i, g.gridBottom, grid);
         const int centre = T + H / 2;
         for (int j = 0; j < W / 10; ++j) m_canvas.line(L + 10 * j, centre - 2, L + 10 * j, centre + 2, grid);
-        for (int group = 0; group < 4; ++group) {
+        for (int group = 0; group < g.edgeTickGroups; ++group) {
             for (int k : kTicks) {
-                const int y = T + (2 * g.divisionHeight) * group + k * g.yScale;
+                const int y = T + g.edgeTickPitch() * group + k;
                 m_canvas.line(L + 1, y, L + 3, y, grid);
                 m_canvas.line(L + W - 3, y, L + W - 1, y, grid);
             }
@@ -149,14 +188,15 @@ void ScopeScreen::DoGrid() {
     }
     const QRgb frame = m_colors.rgb(ColorTable::Bright_Grid);
     m_canvas.line(L - 1, T - 1, L + W + 1, T - 1, frame);
-    m_canvas.line(L - 1, T + H + 1, L + W + 1, T + H + 1, frame);
-    m_canvas.line(L - 1, T - 1, L - 1, T + H + 1, frame);
-    m_canvas.line(L + W + 1, T - 1, L + W + 1, T + H + 1, frame);
+    m_canvas.line(L - 1, g.frameBottom, L + W + 1, g.frameBottom, frame);
+    m_canvas.line(L - 1, T - 1, L - 1, g.frameBottom, frame);
+    m_canvas.line(L + W + 1, T - 1, L + W + 1, g.frameBottom, frame);
     for (const ScreenText& t : m_parameterTexts) {
         const ColorTable::Slot slot = t.colour == ScreenText::Colour::Ch1   ? ColorTable::Ch1
                                       : t.colour == ScreenText::Colour::Ch2 ? ColorTable::Ch2
                                                                             : ColorTable::Time_Marker;
-        m_canvas.text(t.x, t.y, t.text, m_colors.rgb(slot));
+        m_canvas.text(t.x - ScreenGeometry::mainScreen().parameterLabelX + m_geometry.parameterLabelX, t.y,
+                      t.text, m_colors.rgb(slot));
     }
     drawAnnotation();
     if (pixelPersistence() && m_legendDrawn) drawPersistenceLegend();
@@ -210,9 +250,11 @@ void ScopeScreen::setFigure(Figure& f, bool wanted, std::vector<QPoint> points, 
     }
 }
 
-void ScopeScreen::setText(TextSlot slot, const QString& text, int x, QRgb colour, int y) {
+void ScopeScreen::setText(TextSlot slot, const QString& text, int offset, QRgb colour,
+                          ScreenGeometry::TextRow row) {
     Text& t = m_texts[slot];
-    if (y < 0) y = m_geometry.labelRow;
+    const QPoint at = m_geometry.textAt(offset, row);
+    const int x = at.x(), y = at.y();
     if (t.drawn && t.text == text && t.x == x && t.colour == colour) return;
     if (t.drawn) m_canvas.text(t.x, t.y, t.text, m_colors.rgb(ColorTable::Background));
     t = Text{text, x, y, colour, !text.isEmpty()};
@@ -221,42 +263,39 @@ void ScopeScreen::setText(TextSlot slot, const QString& text, int x, QRgb colour
 
 void ScopeScreen::updateLabels() {
     const ScopeState& s = m_controller.state();
-    const int L = m_geometry.left;
-    setText(Ch1Label, s.channel[0].on ? s.channel[0].label : QString(), L + 10,
-            m_colors.rgb(ColorTable::Ch1));
+    setText(Ch1Label, s.channel[0].on ? s.channel[0].label : QString(), 10, m_colors.rgb(ColorTable::Ch1));
     // An inverted channel 2 is labelled in the colour of its trace.
-    setText(Ch2Label, s.channel[1].on ? s.channel[1].label : QString(), L + 70,
+    setText(Ch2Label, s.channel[1].on ? s.channel[1].label : QString(), 70,
             m_colors.rgb(s.invertCh2 ? ColorTable::Math2 : ColorTable::Ch2));
     // In spectrum mode the time/div label gives way to the frequency range.
-    setText(TimeDivLabel, s.spectrumOn ? f_alue(s.timebase.value) : s.timebase.timeDivText, L + 592,
+    setText(TimeDivLabel, s.spectrumOn ? f_alue(s.timebase.value) : s.timebase.timeDivText, 592,
             m_colors.rgb(ColorTable::Time_Marker));
-    setText(SampleRateLabel, s.sampleRateShown && !s.spectrumOn ? s.timebase.sampleRateText : QString(),
-            L + 492, m_colors.rgb(ColorTable::Time_Marker));
-    setText(DemoLabel, m_controller.demoMode() ? s.demoCaption : QString(), L + 307,
+    setText(SampleRateLabel, s.sampleRateShown && !s.spectrumOn ? s.timebase.sampleRateText : QString(), 492,
+            m_colors.rgb(ColorTable::Time_Marker));
+    setText(DemoLabel, m_controller.demoMode() ? s.demoCaption : QString(), 307,
             m_colors.rgb(ColorTable::Bright_Grid));
     emitChanged();
 }
 
 std::vector<QPoint> ScopeScreen::zeroMarker(int channel) const {
     const int L = m_geometry.left;
-    const int y = m_geometry.top + m_controller.state().channel[channel].positionValue * m_geometry.yScale;
+    const int y = m_geometry.row(m_controller.state().channel[channel].positionValue);
     if (channel == 0) return {{L - 9, y - 2}, {L - 8, y - 3}, {L - 8, y + 4}};
     return {{L - 6, y - 2}, {L - 5, y - 3}, {L - 4, y - 3}, {L - 3, y - 2},
             {L - 3, y},     {L - 6, y + 3}, {L - 2, y + 3}};
 }
 
 void ScopeScreen::setReadouts(const QString& rms, const QString& dBm, QRgb colour) {
-    const int L = m_geometry.left;
-    setText(RmsReadout, rms, L + 510, colour, m_geometry.textRow);
-    setText(DbmReadout, dBm, L + 595, colour, m_geometry.textRow);
+    setText(RmsReadout, rms, 510, colour, ScreenGeometry::TextRow::Readout);
+    setText(DbmReadout, dBm, 595, colour, ScreenGeometry::TextRow::Readout);
     emitChanged();
+    emit readoutsChanged(rms, dBm, colour);
 }
 
 void ScopeScreen::setParameterTexts(std::vector<ScreenText> texts) {
     if (texts.empty() && m_parameterTexts.empty()) return;
     m_parameterTexts = std::move(texts);
-    clean();
-    piirrot();
+    optionsSet(true);
 }
 
 void ScopeScreen::updateZeroMarker(int channel) {
@@ -268,9 +307,9 @@ void ScopeScreen::updateZeroMarker(int channel) {
 
 std::vector<QPoint> ScopeScreen::triggerLevelMarker() const {
     const ScopeState& s = m_controller.state();
-    const int L = m_geometry.left, T = m_geometry.top;
-    int first = T + s.trigger.level + 1;
-    if (s.trigger.source == trig::SourceCh2 && s.invertCh2) first = T + 256 - s.trigger.level;
+    const int L = m_geometry.left;
+    int first = m_geometry.row(s.trigger.level + 1);
+    if (s.trigger.source == trig::SourceCh2 && s.invertCh2) first = m_geometry.row(256 - s.trigger.level);
     std::vector<QPoint> points;
     for (int row = 0; row < 2; ++row)
         for (int x = L; x <= L + 5; ++x) points.emplace_back(x, first + row);
@@ -291,8 +330,8 @@ std::vector<QPoint> ScopeScreen::triggerPointMarker() const {
     }
     if (offset < 1 || offset > m_geometry.gridWidth()) return {};
     std::vector<QPoint> points;
-    const int x = m_geometry.left + offset, bottom = m_geometry.top + m_geometry.gridHeight();
-    for (int y = bottom - 6; y <= bottom; ++y) {
+    const int x = m_geometry.left + offset;
+    for (int y = m_geometry.row(250); y <= m_geometry.row(256); ++y) {
         points.emplace_back(x, y);
         points.emplace_back(x + 1, y);
     }
@@ -312,11 +351,11 @@ void ScopeScreen::updateTriggerMarkers() {
 // ---------------------------------------------------------------- traces
 
 void ScopeScreen::frameLines() {
-    const int L = m_geometry.left, T = m_geometry.top, H = m_geometry.gridHeight();
+    const int L = m_geometry.left, T = m_geometry.top, R = m_geometry.right();
     const QRgb frame = m_colors.rgb(ColorTable::Bright_Grid);
     // The whole frame line: a point clipped at the last column stays hidden too.
-    m_canvas.line(L - 1, T - 1, L + m_geometry.gridWidth() + 1, T - 1, frame);
-    m_canvas.line(L - 1, T + H + 1, L + m_geometry.gridWidth() + 1, T + H + 1, frame);
+    m_canvas.line(L - 1, T - 1, R + 1, T - 1, frame);
+    m_canvas.line(L - 1, m_geometry.frameBottom, R + 1, m_geometry.frameBottom, frame);
 }
 
 void ScopeScreen::poisto() {
@@ -344,7 +383,7 @@ void ScopeScreen::poisto() {
 
 void ScopeScreen::piirrot() {
     const ScopeState& s = m_controller.state();
-    if (s.acq.frameShown) {
+    if (s.acq.frameShown && m_shown) {
         const MathView shown = s.shownView();
         for (int ch = 0; ch < 2; ++ch) // the XY figure takes the place of the channel traces
             if (s.channel[ch].on && !m_trace[ch].drawn && shown != MathView::XY) piirra(ch);
@@ -580,18 +619,18 @@ void ScopeScreen::buildInterpolatedTrace(int channel, std::vector<QPoint>& out) 
 void ScopeScreen::finishTrace(int channel, std::vector<QPoint>& points) const {
     // channel -1: the math trace, which no position control moves.
     const ScopeState& s = m_controller.state();
-    const int T = m_geometry.top, bottom = T + 255 * m_geometry.yScale;
+    const int T = m_geometry.top, bottom = m_geometry.row(255);
     const bool follow = s.acq.idle && !s.spectrumOn && channel >= 0;
     const int shift = follow ? s.channel[channel].traceShift * (m_controller.demoMode() ? 2 : 1) : 0;
     const bool mirrored = channel == 1 && s.invertCh2 && !s.spectrumOn;
     for (QPoint& pt : points) {
         int y = pt.y();
         if (mirrored) y = 2 * T + 255 * m_geometry.yScale - y; // level v drawn as 255 - v
-        if (shift) y = std::clamp(y - shift, T, bottom);
+        if (shift) y = std::clamp(y - shift * m_geometry.yScale, T, bottom);
         if (y == bottom)
-            y = bottom + 2; // onto the bottom frame line
+            y = m_geometry.frameBottom; // onto the bottom frame line
         else if (y == T && !s.spectrumOn)
-            y = T - 1; // onto the top frame line
+            y = m_geometry.topClipRow; // over the top frame line
         pt.setY(y);
     }
 }

@@ -36,6 +36,15 @@ public:
     const ScreenGeometry& geometry() const { return m_geometry; }
     const ColorTable& colors() const { return m_colors; }
 
+    // ---- a second screen ----
+    // Shows what `leader` shows, in this screen's geometry: its colours, drawing options,
+    // marker modes, readouts, parameter texts and annotation, now and whenever they change
+    // there. The markers themselves are this screen's own.
+    void follow(const ScopeScreen& leader);
+    // A hidden screen draws nothing; shown again, it is cleaned and drawn completely.
+    void setShown(bool shown);
+    bool shown() const { return m_shown; }
+
     // Display options; each cleans and redraws the screen.
     void setColors(const ColorTable& colors);
     void setDotJoin(bool on);    // "Dot Join": traces as lines rather than dots
@@ -92,7 +101,7 @@ public:
     // ---- annotation ("Add Text") ----
     struct Annotation {
         QStringList lines;
-        int x = 0;
+        int x = 0; // the place on the main screen; every screen draws it from there
         int y = 0;
         bool shown = false;
         bool transparent = false; // "Transparent text": no background behind the letters
@@ -105,8 +114,8 @@ public:
     // The RMS and dBm readouts on the row under the graticule, in a channel's colour; an
     // empty text is no readout.
     void setReadouts(const QString& rms, const QString& dBm, QRgb colour);
-    // The waveform parameters shown on the screen ("Show on Screen"); the screen is cleaned and
-    // redrawn with them.
+    // The waveform parameters shown on the screen ("Show on Screen"), placed for the main
+    // screen; the screen is cleaned and redrawn with them.
     void setParameterTexts(std::vector<ScreenText> texts);
     // The points of a channel's trace as it would be drawn now (channel 0 = channel 1).
     const std::vector<QPoint>& tracePoints(int channel);
@@ -119,6 +128,11 @@ signals:
     void changed();                       // the image changed
     void scopeMarkersChanged(bool shown); // "Markers (DSO) " switched on or off
     void annotationChanged();             // its text, place or options (a data file loaded one)
+    void spectrumMarkersChanged(SpectrumMarkers kind);
+    // Colours, drawing options, parameter texts or the annotation changed; `redraw`: the
+    // screen was cleaned and drawn again with them.
+    void optionsChanged(bool redraw);
+    void readoutsChanged(const QString& rms, const QString& dBm, QRgb colour);
 
 private:
     // A figure drawn with an inverting pen, remembered so that it can be erased exactly.
@@ -153,6 +167,7 @@ private:
     };
     enum class Drag { None, Time1, Time2, Level1, Level2, Frequency, Spectrum1, Spectrum2 };
 
+    void optionsSet(bool redraw); // an option changed: clean and draw again, and say so
     void DoGrid();
     void forgetDrawn();     // every figure and text as not drawn
     void xyGrid(QRgb grid); // the square of the XY plot
@@ -168,7 +183,9 @@ private:
     void persistTrace(int channel, const std::vector<QPoint>& points); // into the persistence picture
     void drawPersistenceLegend();
     void setFigure(Figure& figure, bool wanted, std::vector<QPoint> points, std::uint32_t mask, bool joined);
-    void setText(TextSlot slot, const QString& text, int x, QRgb colour, int y = -1);
+    // A text placed as on the main screen: `offset` pixels right of the graticule's left edge.
+    void setText(TextSlot slot, const QString& text, int offset, QRgb colour,
+                 ScreenGeometry::TextRow row = ScreenGeometry::TextRow::Label);
     void buildSpectrumTrace(int channel, std::vector<QPoint>& out);
     void frameLines(); // the top and bottom frame lines, over clipped trace points
     void buildTrace(int channel, std::vector<QPoint>& out);
@@ -200,6 +217,7 @@ private:
     bool m_dotJoin = true;
     bool m_brightGrid = false;
     bool m_cleanPending = true;
+    bool m_shown = true;
     std::array<Figure, 2> m_trace;
     Figure m_math; // the computed trace or the XY figure
     std::array<Figure, 2> m_zero;

@@ -28,8 +28,9 @@ std::vector<QPoint> ScopeScreen::horizontalMarker(int y) const {
 
 std::vector<QPoint> ScopeScreen::verticalMarker(int x) const {
     std::vector<QPoint> dots;
-    for (int y = m_geometry.top + 1; y <= m_geometry.top + m_geometry.gridHeight() + 1; y += 2)
-        dots.emplace_back(x, y);
+    // Down to the last row inside the frame: the frame rows are redrawn over clipped traces,
+    // which would take a dot there with them.
+    for (int y = m_geometry.top + 1; y <= m_geometry.gridBottom; y += 2) dots.emplace_back(x, y);
     return dots;
 }
 
@@ -87,7 +88,7 @@ void ScopeScreen::updateMarkers() {
               verticalMarker(fx), timePen, false);
 
     // Readouts on the row under the graticule.
-    const int row = m_geometry.textRow;
+    const auto row = ScreenGeometry::TextRow::Readout;
     QString level, time, inverse, frequency;
     if (scope) {
         const TimeReadout t = timeReadout(std::max(m.time1, L), std::max(m.time2, L), s.timebase.timeDivText);
@@ -95,16 +96,16 @@ void ScopeScreen::updateMarkers() {
         inverse = t.inverse;
         if (placedY(m.level1) || placedY(m.level2))
             level = voltageReadout(std::max(m.level1, T), std::max(m.level2, T), T, s.channel[channel].range,
-                                   s.zeroPositionValue(channel), s.mathView);
+                                   s.zeroPositionValue(channel), s.mathView, m_geometry.divisionHeight);
     } else if (spectrum) {
         if (placedX(m.frequency)) frequency = frequencyReadout(m_frequencyBin, s.timebase.value, logAxis);
         level = levelReadout(m.spectrum1, m.spectrum2, T, s.channel[channel].range, m_spectrumMarkers,
-                             s.timebase.value, s.spectrumDensityCorrection);
+                             s.timebase.value, s.spectrumDensityCorrection, m_geometry.divisionHeight);
     }
-    setText(LevelText, level, L, levelColour, row);
-    setText(TimeText, time, L + 185, timeColour, row);
-    setText(InverseText, inverse, L + 265, timeColour, row);
-    setText(FrequencyText, frequency, L + 125, timeColour, row);
+    setText(LevelText, level, 0, levelColour, row);
+    setText(TimeText, time, 185, timeColour, row);
+    setText(InverseText, inverse, 265, timeColour, row);
+    setText(FrequencyText, frequency, 125, timeColour, row);
     emitChanged();
 }
 
@@ -126,8 +127,9 @@ void ScopeScreen::setSpectrumMarkers(SpectrumMarkers kind) {
     if (kind == SpectrumMarkers::Level || kind == SpectrumMarkers::Density)
         m_markers.spectrum2 = kParked;
     else if (kind == SpectrumMarkers::Difference)
-        m_markers.spectrum2 = m_geometry.top + 240;
+        m_markers.spectrum2 = m_geometry.top + m_geometry.gridHeight() - 16;
     updateMarkers();
+    emit spectrumMarkersChanged(kind);
 }
 
 QString ScopeScreen::readout(const char* which) const {
@@ -216,9 +218,7 @@ void ScopeScreen::mouseUp(int x, int y) {
 void ScopeScreen::setAnnotation(const Annotation& annotation, bool redrawNow) {
     m_annotation = annotation;
     emit annotationChanged();
-    if (!redrawNow) return;
-    clean();
-    piirrot();
+    optionsSet(redrawNow);
 }
 
 void ScopeScreen::drawAnnotation() {
@@ -232,13 +232,13 @@ void ScopeScreen::drawAnnotation() {
             m_canvas.text(x, y, text, colour, cell);
     };
     for (int i = 0; i < a.lines.size(); ++i) {
-        const int y = a.y + 13 * i;
+        const QPoint at = m_geometry.annotationAt(a.x, a.y, i);
+        const int x = at.x(), y = at.y();
         // Tabbed lines (waveform parameters) are set out in columns.
         const QStringList fields = a.lines[i].split(QLatin1Char('\t'));
-        write(a.x, y, fields[0]);
-        if (fields.size() > 1) write(a.x + 80, y, fields[1]);
-        if (fields.size() > 2)
-            write(a.x + (a.wideColumns ? 140 : 80), y, fields.mid(2).join(QLatin1Char(' ')));
+        write(x, y, fields[0]);
+        if (fields.size() > 1) write(x + 80, y, fields[1]);
+        if (fields.size() > 2) write(x + (a.wideColumns ? 140 : 80), y, fields.mid(2).join(QLatin1Char(' ')));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "scope/Calibrator.h"
 #include "scope/ScopeController.h"
 #include "scope/gui/FrontPanel.h"
+#include "ui/gui/BigScreenWindow.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -33,7 +34,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -370,6 +371,25 @@ void MainWindow::attachAnalysis(Autoset& autoset) {
             [this](bool running) { showBusyPanel(QStringLiteral("AUTOSET - Please wait..."), running); });
 }
 
+void MainWindow::attachBigScreen(BigScreenWindow& big) {
+    auto* button = new QPushButton(QStringLiteral("Big Screen"), this);
+    button->setObjectName(QStringLiteral("bigScreenButton"));
+    button->setCheckable(true);
+    m_modes->buttons().first()->parentWidget()->layout()->addWidget(button);
+    connect(button, &QPushButton::toggled, &big, &BigScreenWindow::setOpen);
+    connect(&big, &BigScreenWindow::openChanged, button, [button](bool open) {
+        const QSignalBlocker block(button);
+        button->setChecked(open);
+    });
+    // Alt+B works while any window of the program has the focus.
+    auto* hotKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_B), this);
+    hotKey->setContext(Qt::ApplicationShortcut);
+    connect(hotKey, &QShortcut::activated, &big, [&big] { big.setOpen(!big.isOpen()); });
+    connect(hotKey, &QShortcut::activatedAmbiguously, this,
+            [this] { m_prompts.warning(QStringLiteral("Unable to assign \"ALT+B\" as hotkey.")); });
+    connect(this, &MainWindow::busyPanelChanged, &big, &BigScreenWindow::showBusyPanel);
+}
+
 void MainWindow::showBusyPanel(const QString& text, bool shown) {
     if (!m_progress) {
         m_progress = new QLabel(m_screenFrame);
@@ -388,6 +408,7 @@ void MainWindow::showBusyPanel(const QString& text, bool shown) {
     m_progress->raise();
     centralWidget()->setEnabled(!shown);
     menuBar()->setEnabled(!shown);
+    emit busyPanelChanged(text, shown);
 }
 
 void MainWindow::showOscilloscope(bool visible) {

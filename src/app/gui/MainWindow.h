@@ -17,6 +17,7 @@ namespace tarvik {
 
 class AboutDialog;
 class AppController;
+class BigScreenWindow;
 class Autoset;
 class FrontPanel;
 class QtPrompts;
@@ -64,9 +65,13 @@ public:
     // The "Bode Plotter" window, opened by the hidden "Circuit Analyzer" mode button and the
     // generator's hidden "Bode Plotter" item.
     CircuitAnalyzerWindow* attachCircuitAnalyzer(AnalyzerController& analyzer);
+    // "Big Screen" beside the mode buttons, and Alt+B from every window of the program; the big
+    // screen shows the status panels with this window.
+    void attachBigScreen(BigScreenWindow& big);
 
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window
+    void busyPanelChanged(const QString& text, bool shown); // a status panel over the screen
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 #include "files/Help.h"
 #include "files/gui/PrintPreview.h"
 #include "files/gui/WindowPlace.h"
+#include "ui/gui/BigScreenWindow.h"
 
 #include <QDateTime>
 
@@ -16,15 +17,15 @@ namespace tarvik {
 
 Program::Program(const CommandLineOptions& options, const QString& configurationPath, SharedBlocks* blocks)
     : m_link(makeTransport(options.device)), m_commands(m_link), m_scope(m_clock, m_prompts, m_commands),
-      m_demo(m_clock, m_scope), m_screen(m_scope), m_history(m_scope),
-      m_calibrator(m_clock, m_prompts, m_scope), m_analyzer(m_scope, m_prompts), m_autoset(m_scope),
-      m_parameters(m_scope), m_configuration(configurationPath),
-      m_controller(m_clock, m_prompts, m_scope, m_configuration),
+      m_demo(m_clock, m_scope), m_screen(m_scope), m_bigScreen(m_scope, ScreenGeometry::bigScreen()),
+      m_screens(m_screen, m_bigScreen), m_history(m_scope), m_calibrator(m_clock, m_prompts, m_scope),
+      m_analyzer(m_scope, m_prompts), m_autoset(m_scope), m_parameters(m_scope),
+      m_configuration(configurationPath), m_controller(m_clock, m_prompts, m_scope, m_configuration),
       m_generator(m_clock, m_prompts, m_commands,
                   static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())) {
     m_controller.forceDemo = options.device.kind == DeviceChoice::Kind::Demo;
     m_scope.setDemoSource(&m_demo);
-    m_scope.setView(&m_screen);
+    m_scope.setView(&m_screens);
     m_controller.hooks.buildDemoSignals = [this] { m_demo.tee_demo_taulut(); };
     m_controller.setCalibrator(&m_calibrator);
     m_controller.setScreen(&m_screen);
@@ -35,6 +36,8 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_window->attachCalibrator(m_calibrator);
     m_window->attachSpectrumAnalyzer(m_analyzer);
     m_window->attachAnalysis(m_autoset);
+    m_bigWindow = new BigScreenWindow(m_scope, m_screens, m_clock, m_window.get());
+    m_window->attachBigScreen(*m_bigWindow);
     m_controller.addActivity({[this] { return m_autoset.running(); }, [this] { m_autoset.abort(); }});
     m_window->attachPersistence();
     m_window->attachHistory(m_history);
@@ -52,26 +55,41 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     // "Add Text", made once: a right click on the screen places the text and shows the window.
     auto* addText = new AddTextWindow(m_screen, m_parameters, m_window.get());
     QObject::connect(m_window->screenWidget(), &ScreenWidget::rightClicked, addText, &AddTextWindow::placeAt);
+    QObject::connect(m_bigWindow, &BigScreenWindow::annotationClicked, addText,
+                     &AddTextWindow::placeFromBigScreen);
+    QObject::connect(m_bigWindow, &BigScreenWindow::waveformParametersRequested, parametersWindow,
+                     [parametersWindow] {
+                         parametersWindow->show();
+                         parametersWindow->raise();
+                         parametersWindow->activateWindow();
+                     });
     auto* printPreview = new PrintPreview(PrintKind::Oscilloscope, m_prompts, m_window.get());
-    printPreview->setSource([this] { return m_screen.canvas().image(); });
+    // The big image while the big screen is shown.
+    printPreview->setSource(
+        [this] { return (m_bigWindow->isOpen() ? m_bigScreen : m_screen).canvas().image(); });
     // The parameter list is the window's text after a pass; with the window hidden there is none.
     printPreview->setParameterText([this] {
         m_parameters.measure();
         return m_parameters.active() ? m_parameters.parameterText() : QStringList();
     });
     m_window->attachPrintPreview(*printPreview);
-    // The places of the parameters window and the "Add Text" window's size: put back at the
-    // deferred start-up step, kept at close.
+    // The places of the parameters window and the big screen, and the "Add Text" window's size:
+    // put back at the deferred start-up step (the big screen open again unless "Hide_Scope"),
+    // kept at close.
     m_controller.hooks.placeWindows = [this, parametersWindow, addText] {
         const WindowOptions& w = m_configuration.windows;
         restoreWindowPlace(*parametersWindow, w.waveParameters);
         addText->resize(w.editFormWidth, w.editFormHeight);
+        m_bigWindow->restorePlace(w.bigScreen);
+        if (w.bigScreenVisible && !m_configuration.menu.hideScope) m_bigWindow->setOpen(true);
     };
     m_controller.hooks.collectWindows = [this, parametersWindow, addText] {
         WindowOptions& w = m_configuration.windows;
         w.waveParameters = windowPlace(*parametersWindow);
         w.editFormWidth = addText->width();
         w.editFormHeight = addText->height();
+        w.bigScreen = windowPlace(*m_bigWindow);
+        w.bigScreenVisible = m_bigWindow->isOpen();
     };
 
     m_scope.consumers.measure = [this](bool parameters) { measure(parameters); };

@@ -14,6 +14,7 @@
 #include "base/Clock.h"
 #include "device/SharedMemory.h"
 #include "display/ScopeScreen.h"
+#include "display/ScopeScreens.h"
 #include "display/TraceHistory.h"
 #include "files/Configuration.h"
 #include "generator/GeneratorController.h"
@@ -26,6 +27,8 @@
 #include <memory>
 
 namespace tarvik {
+
+class BigScreenWindow;
 
 class Program {
 public:
@@ -41,6 +44,8 @@ public:
     AppController& controller() { return m_controller; }
     DeviceLink& link() { return m_link; }
     ScopeScreen& screen() { return m_screen; }
+    ScopeScreen& bigScreen() { return m_bigScreen; }
+    BigScreenWindow& bigScreenWindow() { return *m_bigWindow; }
     SpectrumAnalyzer& analyzer() { return m_analyzer; }
     Autoset& autoset() { return m_autoset; }
     TraceHistory& history() { return m_history; }
@@ -59,6 +64,8 @@ private:
     ScopeController m_scope;
     DemoSignals m_demo; // the signals of demo mode
     ScopeScreen m_screen;
+    ScopeScreen m_bigScreen; // the big screen's image, drawn while its window is open
+    ScopeScreens m_screens;  // what the oscilloscope draws on: both screens
     TraceHistory m_history; // the last 1001 frames shown
     Calibrator m_calibrator;
     SpectrumAnalyzer m_analyzer;
@@ -70,6 +77,7 @@ private:
     std::unique_ptr<GeneratorRemoteControl> m_generatorRemote; // "FerrowData", polled from creation
     std::unique_ptr<AnalyzerController> m_circuitAnalyzer;     // the "Bode Plotter"; outlives its window
     std::unique_ptr<MainWindow> m_window;
+    BigScreenWindow* m_bigWindow = nullptr;          // owned by the main window
     std::unique_ptr<RemoteControlWindow> m_ioWindow; // the hidden I/O window of the remote control
 };
 

@@ -84,6 +84,15 @@ void AddTextWindow::placeAt(QPoint position) {
     raise();
 }
 
+void AddTextWindow::placeFromBigScreen(QPoint position) {
+    if (m_screen.annotation().shown && !isVisible()) {
+        QDialog::show();
+        raise();
+        return;
+    }
+    placeAt(position);
+}
+
 void AddTextWindow::show(bool shown) {
     m_remove->setEnabled(shown);
     m_hint->setVisible(shown);

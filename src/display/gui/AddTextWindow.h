@@ -23,6 +23,9 @@ public:
 
     // A right click on the screen: the annotation's new place; the window shows.
     void placeAt(QPoint position);
+    // A right click on the big screen (`position` in main-screen coordinates): the same, except
+    // that a shown annotation keeps its place while this window is closed.
+    void placeFromBigScreen(QPoint position);
     QPlainTextEdit* memo() const { return m_memo; }
 
 private:
