@@ -1,10 +1,12 @@
 // The big screen in the whole program: "Big Screen" and Alt+B from the main window and from
 // the big window itself, its place and open state across a restart ("Hide_Scope" keeps it
 // closed, a place off every screen comes back onto one), W and the right click reaching the
-// program's windows, the autoset panel on both windows, and printing the big image.
+// program's windows, the autoset panel on both windows, printing the big image, and the twin
+// history controls.
 
 #include "DemoProgram.h"
 #include "display/gui/AddTextWindow.h"
+#include "display/gui/HistoryBar.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/IniFile.h"
 #include "files/gui/PrintPreview.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -154,4 +157,49 @@ TEST(BigScreenProgram, PrintingTakesTheBigImageWhileItIsShown) {
     EXPECT_NEAR(proportions(), 982.0 / 555, 0.02);
     program.bigScreenWindow().setOpen(false);
     EXPECT_NEAR(proportions(), 672.0 / 299, 0.02);
+}
+
+TEST(BigScreenProgram, TheTwinHistoryControlsActThroughTheMainWindows) {
+    test::DemoProgram demo;
+    Program& program = demo.program;
+    BigScreenWindow& big = program.bigScreenWindow();
+    big.setOpen(true);
+    HistoryBar& mainBar = *program.window().historyBar();
+    HistoryBar& bigBar = *big.historyBar();
+    auto* mainPosition = program.window().findChild<QSlider*>(QStringLiteral("horizontalPosition"));
+    auto* status = program.window().findChild<QLabel*>(QStringLiteral("statusLabel"));
+    ASSERT_TRUE(mainPosition && status);
+    EXPECT_EQ(big.positionControl()->width(), BigScreenWindow::kPositionWidths.wide);
+    for (int n = 0; n < 2; ++n) { // two frames stored
+        program.scope().SpeedButtonSingleClick(true);
+        QTRY_VERIFY_WITH_TIMEOUT(program.scope().idle(), 5000);
+    }
+
+    // The big window's "History" panel opens both sliders and narrows both position controls.
+    big.activateWindow();
+    QTest::mouseClick(bigBar.panel(), Qt::LeftButton);
+    for (HistoryBar* bar : {&mainBar, &bigBar}) {
+        EXPECT_TRUE(bar->slider()->isVisible());
+        EXPECT_FALSE(bar->panel()->isVisible());
+    }
+    EXPECT_EQ(mainPosition->width(), HistoryBar::kNarrowPositionWidth);
+    EXPECT_EQ(big.positionControl()->width(), 729);
+    EXPECT_TRUE(bigBar.slider()->hasFocus());
+    EXPECT_EQ(bigBar.slider()->toolTip(), QStringLiteral("Right-Click for History Menu"));
+
+    // Its slider shows a stored frame through the main window's handler, and both follow; an
+    // arrow key is still the big screen's (the time base), not the slider's.
+    bigBar.slider()->setValue(999);
+    EXPECT_EQ(status->text(), QStringLiteral("Trace: -1"));
+    EXPECT_EQ(mainBar.slider()->value(), 999);
+    QTest::keyClick(bigBar.slider(), Qt::Key_Left);
+    EXPECT_EQ(bigBar.slider()->value(), 999);
+    EXPECT_EQ(program.scope().state().timebase.timeDivText, QStringLiteral("2ms"));
+
+    // Its menu is the main window's: "Hide History Bar" hides the main window's slider alone.
+    EXPECT_EQ(bigBar.menu(), mainBar.menu());
+    for (QAction* a : bigBar.menu()->actions())
+        if (a->text() == QStringLiteral("Hide History Bar")) a->trigger();
+    EXPECT_FALSE(mainBar.slider()->isVisible());
+    EXPECT_TRUE(bigBar.slider()->isVisible());
 }

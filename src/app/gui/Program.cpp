@@ -36,11 +36,12 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_window->attachCalibrator(m_calibrator);
     m_window->attachSpectrumAnalyzer(m_analyzer);
     m_window->attachAnalysis(m_autoset);
-    m_bigWindow = new BigScreenWindow(m_scope, m_screens, m_clock, m_window.get());
-    m_window->attachBigScreen(*m_bigWindow);
     m_controller.addActivity({[this] { return m_autoset.running(); }, [this] { m_autoset.abort(); }});
     m_window->attachPersistence();
     m_window->attachHistory(m_history);
+    m_bigWindow = new BigScreenWindow(m_scope, m_screens, m_clock, m_window.get());
+    m_bigWindow->attachHistory(m_history, *m_window->historyBar());
+    m_window->attachBigScreen(*m_bigWindow);
     m_window->attachGenerator(m_generator);
     m_controller.hooks.generatorOff = [this] { m_generator.startupOff(m_link.demoMode()); };
     m_controller.hooks.hardwareSelected = [this] { m_generator.hardwareSelected(m_link.demoMode()); };

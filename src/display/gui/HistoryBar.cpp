@@ -10,7 +10,15 @@
 namespace tarvik {
 
 HistoryBar::HistoryBar(TraceHistory& history, QSlider* positionControl, QWidget* parent)
-    : QWidget(parent), m_history(history), m_position(positionControl) {
+    : HistoryBar(history, positionControl, nullptr, {kPositionWidth, kNarrowPositionWidth}, parent) {}
+
+HistoryBar::HistoryBar(TraceHistory& history, QSlider* positionControl, HistoryBar& leader, Widths widths,
+                       QWidget* parent)
+    : HistoryBar(history, positionControl, &leader, widths, parent) {}
+
+HistoryBar::HistoryBar(TraceHistory& history, QSlider* positionControl, HistoryBar* leader, Widths widths,
+                       QWidget* parent)
+    : QWidget(parent), m_history(history), m_position(positionControl), m_widths(widths) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_panel = new QLabel(QStringLiteral("History"), this);
@@ -33,18 +41,16 @@ HistoryBar::HistoryBar(TraceHistory& history, QSlider* positionControl, QWidget*
     m_slider->setContextMenuPolicy(Qt::CustomContextMenu);
     m_slider->hide();
     row->addWidget(m_slider, 1);
-    m_position->setFixedWidth(kPositionWidth);
+    m_position->setFixedWidth(m_widths.wide);
 
-    m_menu = new QMenu(this);
-    m_menu->addAction(QStringLiteral("Clear History"), &m_history, &TraceHistory::ClearHistory1Click);
-    m_save = m_menu->addAction(QStringLiteral("Save History"));
-    m_open = m_menu->addAction(QStringLiteral("Open History"));
-    m_save->setEnabled(false);
-    m_open->setEnabled(false);
-    m_menu->addAction(QStringLiteral("Hide History Bar"), this, &HistoryBar::HideHistoryBar1Click);
-    m_hint = m_menu->addAction(QStringLiteral("Show Hint"), &m_history, &TraceHistory::ShowHint1Click);
-    m_hint->setCheckable(true);
-
+    if (leader) {
+        m_menu = leader->m_menu;
+        m_save = leader->m_save;
+        m_open = leader->m_open;
+        m_hint = leader->m_hint;
+    } else {
+        buildMenu();
+    }
     connect(m_slider, &QSlider::valueChanged, &m_history, &TraceHistory::ScrollBar1Change);
     connect(m_slider, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         if (m_slider->isEnabled()) m_menu->popup(m_slider->mapToGlobal(at)); // never a nested loop
@@ -54,6 +60,18 @@ HistoryBar::HistoryBar(TraceHistory& history, QSlider* positionControl, QWidget*
     connect(&m_history, &TraceHistory::showHintChanged, this, &HistoryBar::syncHint);
     connect(&m_history, &TraceHistory::slidersShown, this, [this] { showSlider(true); });
     syncHint();
+}
+
+void HistoryBar::buildMenu() {
+    m_menu = new QMenu(this);
+    m_menu->addAction(QStringLiteral("Clear History"), &m_history, &TraceHistory::ClearHistory1Click);
+    m_save = m_menu->addAction(QStringLiteral("Save History"));
+    m_open = m_menu->addAction(QStringLiteral("Open History"));
+    m_save->setEnabled(false);
+    m_open->setEnabled(false);
+    m_menu->addAction(QStringLiteral("Hide History Bar"), this, &HistoryBar::HideHistoryBar1Click);
+    m_hint = m_menu->addAction(QStringLiteral("Show Hint"), &m_history, &TraceHistory::ShowHint1Click);
+    m_hint->setCheckable(true);
 }
 
 bool HistoryBar::eventFilter(QObject* watched, QEvent* event) {
@@ -77,7 +95,7 @@ void HistoryBar::HideHistoryBar1Click() {
 void HistoryBar::showSlider(bool shown) {
     m_panel->setVisible(!shown);
     m_slider->setVisible(shown);
-    m_position->setFixedWidth(shown ? kNarrowPositionWidth : kPositionWidth);
+    m_position->setFixedWidth(shown ? m_widths.narrow : m_widths.wide);
 }
 
 void HistoryBar::syncHint() {

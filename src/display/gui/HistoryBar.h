@@ -20,8 +20,17 @@ class HistoryBar : public QWidget {
 public:
     static constexpr int kPositionWidth = 625;       // the position control beside the panel
     static constexpr int kNarrowPositionWidth = 507; // beside the slider
+    struct Widths {
+        int wide;   // the position control's width beside the panel
+        int narrow; // and beside the slider
+    };
 
     HistoryBar(TraceHistory& history, QSlider* positionControl, QWidget* parent = nullptr);
+    // The twin under another window's screen: its own panel and slider beside that window's
+    // position control, and `leader`'s context menu, whose "Hide History Bar" hides the
+    // leader's slider alone.
+    HistoryBar(TraceHistory& history, QSlider* positionControl, HistoryBar& leader, Widths widths,
+               QWidget* parent = nullptr);
 
     QLabel* panel() const { return m_panel; }
     QSlider* slider() const { return m_slider; }
@@ -37,14 +46,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    HistoryBar(TraceHistory& history, QSlider* positionControl, HistoryBar* leader, Widths widths,
+               QWidget* parent);
+    void buildMenu();
     void showSlider(bool shown);
     void syncHint();
 
     TraceHistory& m_history;
     QSlider* m_position;
+    Widths m_widths;
     QLabel* m_panel;
     QSlider* m_slider;
-    QMenu* m_menu;
+    QMenu* m_menu; // the leader's, on a twin
     QAction* m_save;
     QAction* m_open;
     QAction* m_hint;

@@ -57,9 +57,19 @@ BigScreenWindow::BigScreenWindow(ScopeController& scope, ScopeScreens& screens, 
         setFocus(Qt::OtherFocusReason);
     };
 
+    filterKeys(this);
+}
+
+void BigScreenWindow::filterKeys(QWidget* widget) {
     // The keys act whatever control of the window has the focus.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+void BigScreenWindow::attachHistory(TraceHistory& history, HistoryBar& leader) {
+    m_historyBar = new HistoryBar(history, m_position, leader, kPositionWidths, this);
+    m_positionRow->addWidget(m_historyBar, 1);
+    filterKeys(m_historyBar);
 }
 
 BigScreenWindow::~BigScreenWindow() = default;

@@ -8,6 +8,7 @@
 
 #include "base/Clock.h"
 #include "display/ScopeScreens.h"
+#include "display/gui/HistoryBar.h"
 #include "files/Configuration.h"
 
 #include <QWidget>
@@ -27,6 +28,8 @@ class BigScreenWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFocusReturnMs = 500; // `Timer1`: the focus back after "Waveform Parameters"
+    // The position control beside the "History" panel, and beside the history slider.
+    static constexpr HistoryBar::Widths kPositionWidths{850, 729};
 
     BigScreenWindow(ScopeController& scope, ScopeScreens& screens, Clock& clock, QWidget* parent = nullptr);
     ~BigScreenWindow() override;
@@ -34,6 +37,10 @@ public:
     // "Big Screen" pressed (shown, cleaned and drawn completely) or released (hidden).
     void setOpen(bool open);
     bool isOpen() const { return m_open; }
+    // The "History" panel and the history slider, twins of the main window's `leader`: they act
+    // through the same trace history and share its context menu.
+    void attachHistory(TraceHistory& history, HistoryBar& leader);
+    HistoryBar* historyBar() const { return m_historyBar; }
     // A settings recall or the way back from the recorder: drawn again completely, if open.
     void refresh();
     // The place kept in the configuration, brought onto a visible screen.
@@ -48,9 +55,6 @@ public:
 
     ScreenWidget* screenWidget() const { return m_screenWidget; }
     QSlider* positionControl() const { return m_position; }
-    QHBoxLayout* positionRow() const {
-        return m_positionRow;
-    } // the position control, then the history controls
 
 signals:
     void openChanged(bool open);        // "Big Screen" follows
@@ -66,6 +70,7 @@ protected:
 private:
     void syncPosition();
     bool keyPressed(int key, Qt::KeyboardModifiers modifiers); // true: the key is used up
+    void filterKeys(QWidget* widget);                          // its keys and its children's
 
     ScopeController& m_scope;
     ScopeScreens& m_screens;
@@ -73,7 +78,8 @@ private:
     QFrame* m_screenFrame = nullptr;
     ScreenWidget* m_screenWidget = nullptr;
     QSlider* m_position = nullptr;
-    QHBoxLayout* m_positionRow = nullptr;
+    QHBoxLayout* m_positionRow = nullptr; // the position control, then the history controls
+    HistoryBar* m_historyBar = nullptr;
     QLabel* m_busy = nullptr;
     bool m_open = false;
 };
