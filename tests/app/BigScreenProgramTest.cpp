@@ -58,12 +58,13 @@ TEST(BigScreenProgram, BigScreenAndAltBFromEitherWindow) {
     EXPECT_TRUE(big.isVisible());
     EXPECT_EQ(big.windowTitle(), QStringLiteral("Oscilloscope"));
     big.activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&big), 2000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == static_cast<QWidget*>(&big); }, 2000));
     QTest::keyClick(&big, Qt::Key_B, Qt::AltModifier); // from the big window: closes it
     EXPECT_FALSE(big.isVisible());
     EXPECT_FALSE(button->isChecked());
     program.window().activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &program.window(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &program.window(); }, 2000));
     QTest::keyClick(&program.window(), Qt::Key_B, Qt::AltModifier); // from the main window
     EXPECT_TRUE(big.isVisible());
     EXPECT_TRUE(button->isChecked());
@@ -138,7 +139,7 @@ TEST(BigScreenProgram, KeysMouseAndPanelsReachTheProgramsWindows) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->text(), QStringLiteral("AUTOSET - Please wait..."));
-    QTRY_VERIFY_WITH_TIMEOUT(!program.autoset().running(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.autoset().running(); }, 20000));
     EXPECT_FALSE(panel->isVisible());
 }
 
@@ -172,7 +173,7 @@ TEST(BigScreenProgram, TheTwinHistoryControlsActThroughTheMainWindows) {
     EXPECT_EQ(big.positionControl()->width(), BigScreenWindow::kPositionWidths.wide);
     for (int n = 0; n < 2; ++n) { // two frames stored
         program.scope().SpeedButtonSingleClick(true);
-        QTRY_VERIFY_WITH_TIMEOUT(program.scope().idle(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.scope().idle(); }, 5000));
     }
 
     // The big window's "History" panel opens both sliders and narrows both position controls.

@@ -65,12 +65,13 @@ TEST_F(BigWindow, WOpensWaveformParametersAndTakesTheFocusBackHalfASecondLater) 
     EXPECT_EQ(opened.count(), 1);
     other.show(); // the parameters window takes the focus
     other.activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 2000));
     clock.advance(BigScreenWindow::kFocusReturnMs - 1);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &other);
     clock.advance(1);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&window), 2000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == static_cast<QWidget*>(&window); }, 2000));
 }
 
 TEST_F(BigWindow, ThePositionControlIsTheMainWindowsOnceMore) {
