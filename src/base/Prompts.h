@@ -21,6 +21,9 @@ struct FileQuestion {
     QString presetName;    // the name in the box at first ("*.txt"); empty: none
 };
 
+// The answer to a Yes/No/Cancel question.
+enum class YesNoCancel { Yes, No, Cancel };
+
 // The two check boxes of the equivalent-time notice.
 struct EtsNoticeAnswer {
     bool duringSession = false; // "During this session"
@@ -53,6 +56,9 @@ public:
     // The "File Error" window: a text about a file and "Close" (by default a warning).
     virtual void fileError(const QString& text) { warning(text); }
 
+
+    // A question with "Yes", "No" and "Cancel" (by default cancelled).
+    virtual YesNoCancel yesNoCancel(const QString& /*text*/) { return YesNoCancel::Cancel; }
     // File names: the chosen path, or an empty string when the user cancelled (the default).
     // The save question asks before an existing file is replaced.
     virtual QString openFileName(const FileQuestion& /*question*/) { return {}; }

@@ -156,8 +156,8 @@ void GeneratorController::libraryButtonClick() {
     selectKind(WaveKind::Library);
 }
 
-bool GeneratorController::loadLibrary(const QString& path) {
-    if (!m_library || !m_library->file3_count(path, m_tables->masterForLibrary())) return false;
+bool GeneratorController::loadLibrary(const QString& path, bool tell) {
+    if (!m_library || !m_library->file3_count(path, m_tables->masterForLibrary(), tell)) return false;
     m_tables->libraryWritten();
     return true;
 }

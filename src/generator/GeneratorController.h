@@ -64,8 +64,10 @@ public:
     void selectKind(WaveKind kind, bool positiveDc = true);
     // "Library Waveform": asks for a file; the button is released when none was loaded.
     void libraryButtonClick();
-    // A library file by name (remote control, sequences); false when it could not be read.
-    bool loadLibrary(const QString& path);
+    // A library file by name (remote control, sequences); false when the table was not
+    // written. `tell`: the user is told why (a sequence), else standard error only (another
+    // program asked).
+    bool loadLibrary(const QString& path, bool tell = true);
     // A range button: sets the range, brings the frequency into it and applies (or restarts
     // a running sweep).
     void selectRange(int index);

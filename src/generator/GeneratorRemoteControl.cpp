@@ -129,7 +129,7 @@ void GeneratorRemoteControl::take(const Values& v) {
     m_generator.set_fg(amplitude, offset, m_generator.chooseRangeFor(hertz, kind));
     if (kind != WaveKind::Library) {
         m_generator.selectKind(kind);
-    } else if (!v.name.isEmpty() && m_generator.loadLibrary(v.name)) {
+    } else if (!v.name.isEmpty() && m_generator.loadLibrary(v.name, false)) {
         m_generator.selectKind(WaveKind::Library);
     } else {
         m_generator.Timer8Timer(); // the new values with the waveform selected before

@@ -148,3 +148,33 @@ TEST_F(GeneratorRun, SweepChangeAndBadCommandLines) {
     EXPECT_EQ(remote({QStringLiteral("off")}, &err), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("Tarvik is not running"))) << err.toStdString();
 }
+
+TEST_F(GeneratorRun, ALibraryFileByNameFromTheShippedFolder) {
+    start();
+    QString err;
+    ASSERT_EQ(remote({QStringLiteral("lib"), QStringLiteral("burst1.lib"), QStringLiteral("1000"),
+                      QStringLiteral("4")},
+                     &err),
+              0)
+        << err.toStdString();
+    ASSERT_EQ(lines(commits).size(), 2);
+    const QMap<QString, QString> c = last();
+    EXPECT_EQ(c.value(QStringLiteral("hz")).toDouble(), 1000.0);
+    const QByteArray table = QByteArray::fromHex(c.value(QStringLiteral("table")).toLatin1());
+    ASSERT_EQ(table.size(), 512);
+    // Three sine periods in the first three quarters, then silence.
+    EXPECT_NE(static_cast<unsigned char>(table[32]), 128);
+    EXPECT_NE(static_cast<unsigned char>(table[32 + 128]), 128);
+    for (int j = 400; j < 512; ++j) EXPECT_NEAR(static_cast<unsigned char>(table[j]), 128, 1) << j;
+
+    // A missing file keeps the burst and takes the new frequency; the program shows no box.
+    ASSERT_EQ(remote({QStringLiteral("lib"), QStringLiteral("none.lib"), QStringLiteral("2000"),
+                      QStringLiteral("4")}),
+              0);
+    ASSERT_EQ(lines(commits).size(), 3);
+    EXPECT_EQ(last().value(QStringLiteral("table")), c.value(QStringLiteral("table")));
+    EXPECT_EQ(last().value(QStringLiteral("hz")).toDouble(), 2000.0);
+    EXPECT_EQ(remote({QStringLiteral("lib"), QStringLiteral("burst1.lib"), QStringLiteral("1000")}, &err), 2);
+    stopProgram();
+    EXPECT_TRUE(programOutput().contains(QStringLiteral("none.lib"))) << programOutput().toStdString();
+}

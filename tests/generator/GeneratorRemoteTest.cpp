@@ -19,8 +19,9 @@ namespace {
 class FakeLibrary : public WaveLibraryLoader {
 public:
     bool file1_count(MasterTable&, QString&) override { return false; }
-    bool file3_count(const QString& path, MasterTable& master) override {
+    bool file3_count(const QString& path, MasterTable& master, bool tell) override {
         paths << path;
+        EXPECT_FALSE(tell); // no box may stall the other program
         if (path != QLatin1String("ramp.lib")) return false;
         for (int i = 0; i < synth::kMasterSize; ++i) master[i] = static_cast<std::int16_t>(i - 16384);
         return true;

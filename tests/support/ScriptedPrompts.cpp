@@ -47,6 +47,17 @@ QString ScriptedPrompts::nextFile(const char* kind, const FileQuestion& question
     return path;
 }
 
+YesNoCancel ScriptedPrompts::yesNoCancel(const QString& text) {
+    record("yesNoCancel", text);
+    if (m_answers3.empty()) {
+        ADD_FAILURE() << "no scripted answer for yesNoCancel: " << text.toStdString();
+        return YesNoCancel::Cancel;
+    }
+    const YesNoCancel a = m_answers3.front();
+    m_answers3.pop_front();
+    return a;
+}
+
 EtsNoticeAnswer ScriptedPrompts::etsNotice() {
     record("etsNotice", {});
     if (m_etsAnswers.empty()) return {};

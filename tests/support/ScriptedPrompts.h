@@ -34,6 +34,9 @@ public:
     // The colour dialog takes the next scripted colour (0xRRGGBB); without one it is cancelled.
     std::optional<std::uint32_t> chooseColor(std::uint32_t rgb) override;
     void answerColor(std::uint32_t rgb) { m_colorAnswers.push_back(rgb); }
+    // Yes/No/Cancel questions take their answers from a queue of their own (none fails).
+    YesNoCancel yesNoCancel(const QString& text) override;
+    void answer3(YesNoCancel a) { m_answers3.push_back(a); }
 
     // The window is shown without blocking, so that the test can work it.
     void showModal(QDialog& window) override;
@@ -58,6 +61,7 @@ private:
     std::deque<std::function<bool(QPrinter&)>> m_printSetups;
     std::deque<QString> m_fileAnswers;
     std::deque<std::uint32_t> m_colorAnswers;
+    std::deque<YesNoCancel> m_answers3;
 };
 
 } // namespace tarvik::test

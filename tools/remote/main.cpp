@@ -62,6 +62,9 @@ const char* const kUsage =
     "                          the function generator's waveform (VPP 0.2..8, OFFSET -5..5)\n"
     "  generator sweep START STOP SECONDS [VPP [OFFSET_V]]\n"
     "                          a sine swept from START to STOP hertz\n"
+    "  generator lib NAME HZ VPP [OFFSET_V]\n"
+    "                          a wave library file (a bare NAME is looked up in the\n"
+    "                          user's lib folder, then in the shipped one)\n"
     "  generator change HZ VPP [OFFSET_V]\n"
     "                          frequency, amplitude and offset of the waveform playing\n"
     "  generator off           the generator's output off\n"
@@ -282,11 +285,23 @@ int runGenerator(const QStringList& a, int timeoutMs) {
         if (a.size() > 5) writes.push_back({ferrow::kAmplitude, number(5, "VPP", 1e6)});
         if (a.size() > 6) writes.push_back({ferrow::kOffset, number(6, "OFFSET_V", 1e6)});
         waveform = ferrow::Sweep;
+    } else if (what == QLatin1String("lib")) {
+        arguments(3, 4);
+        const QList<uint> name = a.value(2).toUcs4(); // one character per slot
+        if (name.isEmpty() || name.size() > ferrow::kMaxNameLength)
+            usage("NAME must have 1.." + std::to_string(ferrow::kMaxNameLength) + " characters");
+        writes = {{ferrow::kFrequency, number(3, "HZ", 2e6)},
+                  {ferrow::kAmplitude, number(4, "VPP", 1e6)},
+                  {ferrow::kOffset, a.size() > 5 ? number(5, "OFFSET_V", 1e6) : 0},
+                  {ferrow::kNameLength, static_cast<std::int32_t>(name.size())}};
+        for (int i = 0; i < name.size(); ++i)
+            writes.push_back({ferrow::kName + i, static_cast<std::int32_t>(name.at(i))});
+        waveform = ferrow::Library;
     } else {
         const QStringList kinds{QStringLiteral("change"), QStringLiteral("sine"), QStringLiteral("square"),
                                 QStringLiteral("triangle")};
         waveform = static_cast<int>(kinds.indexOf(what));
-        if (waveform < 0) usage("generator sine, square, triangle, sweep, change or off");
+        if (waveform < 0) usage("generator sine, square, triangle, sweep, lib, change or off");
         arguments(2, 3);
         writes = {{ferrow::kFrequency, number(2, "HZ", 2e6)},
                   {ferrow::kAmplitude, number(3, "VPP", 1e6)},

@@ -22,7 +22,9 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
       m_analyzer(m_scope, m_prompts), m_autoset(m_scope), m_parameters(m_scope),
       m_configuration(configurationPath), m_controller(m_clock, m_prompts, m_scope, m_configuration),
       m_generator(m_clock, m_prompts, m_commands,
-                  static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())) {
+                  static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())),
+      m_waveLibrary(m_prompts) {
+    m_generator.setWaveLibrary(&m_waveLibrary);
     m_controller.forceDemo = options.device.kind == DeviceChoice::Kind::Demo;
     m_scope.setDemoSource(&m_demo);
     m_scope.setView(&m_screens);

@@ -19,6 +19,7 @@
 #include "files/Configuration.h"
 #include "generator/GeneratorController.h"
 #include "generator/GeneratorRemoteControl.h"
+#include "generator/WaveLibraryFiles.h"
 #include "scope/Calibrator.h"
 #include "scope/Demo.h"
 #include "scope/ScopeController.h"
@@ -74,6 +75,7 @@ private:
     Configuration m_configuration;
     AppController m_controller;
     GeneratorController m_generator;                           // the engine of the generator window
+    WaveLibraryFiles m_waveLibrary;                            // its library waveforms
     std::unique_ptr<GeneratorRemoteControl> m_generatorRemote; // "FerrowData", polled from creation
     std::unique_ptr<AnalyzerController> m_circuitAnalyzer;     // the "Bode Plotter"; outlives its window
     std::unique_ptr<MainWindow> m_window;

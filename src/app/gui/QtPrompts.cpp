@@ -114,6 +114,20 @@ bool QtPrompts::printSetup(QPrinter& printer) {
     return dialog->exec() == QDialog::Accepted;
 }
 
+YesNoCancel QtPrompts::yesNoCancel(const QString& text) {
+    if (!interactive()) return headlessAnswer("question", text) ? YesNoCancel::Yes : YesNoCancel::No;
+    switch (QMessageBox::question(m_parent, QStringLiteral("Confirm"), displayText(text),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return YesNoCancel::Yes;
+    case QMessageBox::No:
+        return YesNoCancel::No;
+    default:
+        return YesNoCancel::Cancel;
+    }
+}
+
 QString QtPrompts::askFile(const FileQuestion& q, bool save) {
     if (!interactive()) {
         headlessAnswer(save ? "save file (cancelled)" : "open file (cancelled)", q.caption);

@@ -28,6 +28,7 @@ public:
     QString openFileName(const FileQuestion& question) override;
     QString saveFileName(const FileQuestion& question) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t rgb) override;
+    YesNoCancel yesNoCancel(const QString& text) override;
 
     static bool interactive(); // false on the offscreen and minimal platforms
 

@@ -1,0 +1,111 @@
+#include "generator/WaveLibraryFiles.h"
+
+#include "files/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace tarvik {
+
+const QString WaveLibraryFiles::kFilter = QStringLiteral("Library File (*.lib *.LIB);;All Files (*)");
+
+WaveLibraryFiles::WaveLibraryFiles(Prompts& prompts)
+    : WaveLibraryFiles(prompts, defaultUserFolder(), defaultShippedFolder()) {}
+
+WaveLibraryFiles::WaveLibraryFiles(Prompts& prompts, QString userFolder, QString shippedFolder)
+    : m_prompts(prompts), m_user(std::move(userFolder)), m_shipped(std::move(shippedFolder)) {}
+
+QString WaveLibraryFiles::defaultUserFolder() {
+    return folders::documentsFolder() + QStringLiteral("/lib");
+}
+
+QString WaveLibraryFiles::defaultShippedFolder() {
+    return folders::shippedFilesFolder() + QStringLiteral("/lib");
+}
+
+QString WaveLibraryFiles::userFolder() const {
+    QDir().mkpath(m_user); // a folder that cannot be made shows as a failed open later
+    return m_user;
+}
+
+QString WaveLibraryFiles::resolve(const QString& name) const {
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.contains(QLatin1Char('/'))) return path;
+    // The exact name first, then one that differs only in case (names typed on other systems).
+    for (const QString& folder : {m_user, m_shipped}) {
+        const QString candidate = folder + QLatin1Char('/') + path;
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    for (const QString& folder : {m_user, m_shipped}) {
+        const QStringList entries = QDir(folder).entryList(QDir::Files);
+        for (const QString& entry : entries)
+            if (entry.compare(path, Qt::CaseInsensitive) == 0) return folder + QLatin1Char('/') + entry;
+    }
+    return m_user + QLatin1Char('/') + path;
+}
+
+std::optional<QStringList> WaveLibraryFiles::readLines(const QString& path, QString* error) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("The file \"%1\" cannot be opened: it does not exist.").arg(path);
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The file \"%1\" cannot be opened: %2.").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileBytes) {
+        *error = QStringLiteral("The file \"%1\" is too large to be a wave library file.").arg(path);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return libraryLines(bytes);
+}
+
+void WaveLibraryFiles::tellUser(const QString& text, bool tell) {
+    if (tell) {
+        m_prompts.warning(text);
+        return;
+    }
+    std::fprintf(stderr, "tarvik: %s\n", qPrintable(displayText(text)));
+    std::fflush(stderr);
+}
+
+bool WaveLibraryFiles::read(const QString& path, MasterTable& master, bool tell) {
+    QString error;
+    const std::optional<QStringList> lines = readLines(path, &error);
+    if (!lines) {
+        tellUser(error, tell);
+        return false;
+    }
+    const LibraryParse r = parseWaveLibrary(*lines, master);
+    if (r.warn())
+        tellUser(tell ? QString::fromLatin1(kLibraryErrorText)
+                      : QStringLiteral("%1: \"%2\"").arg(QLatin1String(kLibraryErrorText), path),
+                 tell);
+    return r.written();
+}
+
+bool WaveLibraryFiles::file1_count(MasterTable& master, QString& name) {
+    FileQuestion q;
+    q.caption = QStringLiteral("Library Waveform");
+    q.folder = userFolder();
+    q.filter = kFilter;
+    const QString path = m_prompts.openFileName(q);
+    if (path.isEmpty() || !read(path, master, true)) return false;
+    name = QFileInfo(path).fileName();
+    return true;
+}
+
+bool WaveLibraryFiles::file3_count(const QString& path, MasterTable& master, bool tell) {
+    return read(resolve(path), master, tell);
+}
+
+} // namespace tarvik
