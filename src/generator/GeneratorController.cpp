@@ -375,6 +375,15 @@ void GeneratorController::setAutoOffset(bool on) {
     Disable();
 }
 
+void GeneratorController::clearOffsetModes() {
+    if (!m_state.peakOffset && !m_state.autoOffset) return;
+    m_state.peakOffset = false;
+    m_state.autoOffset = false;
+    m_state.offsetSlider = 128;
+    m_state.offsetCode = 127;
+    emit stateChanged();
+}
+
 void GeneratorController::setTrim(int trim) {
     m_state.trim = std::clamp(trim, 0, 8);
     laske();
@@ -470,6 +479,13 @@ void GeneratorController::laske() {
     }
     m_state.busy = false;
     emit uploadFinished();
+}
+
+void GeneratorController::applyToPlaying() {
+    if (m_state.kind == WaveKind::None)
+        Timer8Timer(); // nothing to play: the off state
+    else
+        selectKind(m_state.kind, m_state.positiveDc);
 }
 
 void GeneratorController::Disable() {

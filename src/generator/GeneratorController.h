@@ -94,6 +94,9 @@ public:
     // ---- options ----
     void setPeakOffset(bool on); // both switch the output off and return the offset to 0 V
     void setAutoOffset(bool on);
+    // Both offset modes off and the offset back to 0 V, without an upload (a sequence step
+    // applies next).
+    void clearOffsetModes();
     void setTrim(int trim); // fine tune: 0..8, then a full computation and upload
 
     // ---- start-up and close ----
@@ -109,6 +112,9 @@ public:
     void laske();       // compute the tables, the preview and the bytes, and upload
     void asetus();      // send the parameter report only (output on)
     void Disable();     // output off: the off state is uploaded
+    // Output on again with the kind selected last, and apply (the off state when no kind has
+    // been selected yet).
+    void applyToPlaying();
     // Amplitude (volts peak-to-peak), offset (volts) and frequency value (in the current
     // range's unit, limited to its range), without applying.
     void set_fg(double amplitude, double offsetVolts, double frequencyValue);
