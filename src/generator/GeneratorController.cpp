@@ -390,6 +390,12 @@ void GeneratorController::setTrim(int trim) {
     emit stateChanged();
 }
 
+void GeneratorController::setSquareOffsetTrim(int trim) {
+    m_state.squareOffsetTrim = std::clamp(trim, -3, 3);
+    laske();
+    emit stateChanged();
+}
+
 // ---- start-up and close ----
 
 void GeneratorController::startupOff(bool demo) {

@@ -98,6 +98,9 @@ public:
     // applies next).
     void clearOffsetModes();
     void setTrim(int trim); // fine tune: 0..8, then a full computation and upload
+    // Fine tune: the square wave offset −3..3, then the same computation and upload (the
+    // instrument receives no value for it).
+    void setSquareOffsetTrim(int trim);
 
     // ---- start-up and close ----
     // After recall at start-up: the off state, then "generator present" (10, or 0 in demo mode).

@@ -43,6 +43,7 @@ struct GeneratorState {
     bool peakOffset = false;                  // "Peak Offset": negative peak at the offset voltage
     bool autoOffset = false;                  // "Auto Offset": negative peak at 0 V
     int trim = 3;                             // fine-tune amplitude trim 0..8 (8 is sent as 7)
+    int squareOffsetTrim = 0;                 // fine-tune square offset −3..3: kept, no report carries it
     bool busy = false;                        // a computation and upload is in progress
     bool offsetChanged = false;               // every change since the last apply was to the offset
     int present = kInitialPresence;           // uploads happen only while above 0

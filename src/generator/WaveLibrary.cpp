@@ -3,6 +3,8 @@
 #include "base/Numbers.h"
 
 #include <QByteArray>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStringDecoder>
 #include <algorithm>
 #include <vector>
@@ -156,6 +158,33 @@ void laske_1(const MasterTable& table, LibraryDisplayTable& display) {
     for (int e = 0; e < synth::kTableSize; ++e)
         display[e] = static_cast<std::uint8_t>(
             std::clamp<std::int64_t>(roundHalfEven(127.5 - table[e % synth::kPeriod] / 258.0), 0, 255));
+}
+
+QImage drawWavePreview(const LibraryDisplayTable& display, int width, int height) {
+    QImage image(std::max(width, 2), std::max(height, 2), QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QPen(QColor(192, 192, 192), 1));
+    for (int i = 1; i < 10; ++i) p.drawLine(i * w / 10, 0, i * w / 10, h - 1);
+    for (int i = 1; i < 8; ++i) p.drawLine(0, i * h / 8, w - 1, i * h / 8);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(0, 0, w - 1, h - 1);
+    p.drawLine(0, h / 2, w - 1, h / 2);
+    QPainterPath curve;
+    const double step = 64000.0 / w;
+    double r = 0;
+    for (int x = 0; x < w; ++x) {
+        const auto entry =
+            static_cast<int>(std::clamp<std::int64_t>(roundHalfEven(r), 0, synth::kTableSize - 1));
+        const double y = h / 2.0 + (display[entry] - 127) * 1.5 / 255.0 * h / 2.0;
+        x == 0 ? curve.moveTo(x, y) : curve.lineTo(x, y);
+        r += step;
+        if (r > synth::kPeriod) r = 0;
+    }
+    p.setPen(QPen(Qt::blue, 2));
+    p.drawPath(curve);
+    return image;
 }
 
 } // namespace tarvik

@@ -18,6 +18,7 @@
 
 #include "generator/Synthesis.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -55,6 +56,11 @@ QStringList libraryLines(const QByteArray& bytes);
 // round(127.5 − sample/258).
 using LibraryDisplayTable = std::array<std::uint8_t, synth::kTableSize>;
 void laske_1(const MasterTable& table, LibraryDisplayTable& display);
+
+// The editor's preview of two periods: white, a grey 10 × 8 grid, a black frame and centre
+// line, the curve in blue two pixels wide (positive samples upwards). Column x shows display
+// entry round(r), r advancing by 64000/width and starting again from 0 past 32000.
+QImage drawWavePreview(const LibraryDisplayTable& display, int width, int height);
 
 class WaveLibraryLoader {
 public:

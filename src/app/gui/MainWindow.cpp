@@ -16,10 +16,13 @@
 #include "files/Help.h"
 #include "files/gui/PrintPreview.h"
 #include "files/gui/WindowPlace.h"
+#include "generator/WaveSequence.h"
 #include "generator/gui/GeneratorMenus.h"
 #include "generator/gui/GeneratorPanel.h"
+#include "generator/gui/GeneratorTools.h"
 #include "generator/gui/GeneratorWindow.h"
 #include "generator/gui/MoreWaveformsDialog.h"
+#include "generator/gui/WaveEditorWindow.h"
 #include "scope/Calibrator.h"
 #include "scope/ScopeController.h"
 #include "scope/gui/FrontPanel.h"
@@ -308,13 +311,23 @@ void MainWindow::attachHistory(TraceHistory& history) {
     m_horizontalRow->insertWidget(1, m_historyBar, 1);
 }
 
-void MainWindow::attachGenerator(GeneratorController& generator) {
+void MainWindow::attachGenerator(GeneratorController& generator, Clock& clock, WaveLibraryFiles& library) {
     auto* panel = new GeneratorPanel(generator, centralWidget());
     panel->setVisible(false);
     m_rightColumn->insertWidget(m_rightColumn->count() - 1, panel); // above the stretch
     new MoreWaveformsDialog(generator, this);
     auto* engine = new GeneratorWindow(generator, this);
-    addGeneratorMenus(menuBar(), m_helpMenu, generator, m_prompts);
+    const GeneratorTools tools = makeGeneratorTools(this, generator, clock, m_prompts, library);
+    addGeneratorMenus(menuBar(), m_helpMenu, generator, m_prompts, tools.windows);
+    m_waveEditor = tools.editor;
+    // "Run" and "Single" take no press while a sequence step runs (it may ask the user).
+    tools.sequence->setMainRunEnabled = [this](bool on) {
+        for (const char* name : {"runButton", "singleButton"}) {
+            QWidget* button = findChild<QWidget*>(QString::fromLatin1(name));
+            if (!on) button->setProperty("enabledBeforeStep", button->isEnabled());
+            button->setEnabled(on && button->property("enabledBeforeStep").toBool());
+        }
+    };
     QAbstractButton* button = findChild<QPushButton*>(QStringLiteral("generatorButton"));
     button->setEnabled(true);
     connect(button, &QAbstractButton::clicked, this, [this, engine] {
@@ -438,6 +451,13 @@ void MainWindow::syncHorizontalPosition() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Unsaved text in the wave editor is asked about first; Cancel keeps the program open.
+    if (m_waveEditor && !m_waveEditor->queryClose()) {
+        m_waveEditor->show();
+        m_waveEditor->raise();
+        event->ignore();
+        return;
+    }
     if (!m_controller.FormCloseQuery()) {
         event->ignore();
         return;

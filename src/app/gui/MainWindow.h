@@ -33,6 +33,9 @@ class TraceHistory;
 class GeneratorController;
 class AnalyzerController;
 class CircuitAnalyzerWindow;
+class Clock;
+class WaveEditorWindow;
+class WaveLibraryFiles;
 class ScreenWidget;
 
 class MainWindow : public QMainWindow {
@@ -59,9 +62,10 @@ public:
     void attachHistory(TraceHistory& history);
     PersistenceControls* persistenceControls() const { return m_persistence; }
     HistoryBar* historyBar() const { return m_historyBar; }
-    // The generator's panel, "More Waveforms", its engine window and menus, all present but
-    // not shown, and the hidden "Function Generator" mode button.
-    void attachGenerator(GeneratorController& generator);
+    // The generator's panel, "More Waveforms", its engine window, menus and tool windows
+    // ("Fine Tune", "Wave Editor", "Wave Sequence"), all present but not shown, and the hidden
+    // "Function Generator" mode button.
+    void attachGenerator(GeneratorController& generator, Clock& clock, WaveLibraryFiles& library);
     // The "Bode Plotter" window, opened by the hidden "Circuit Analyzer" mode button and the
     // generator's hidden "Bode Plotter" item.
     CircuitAnalyzerWindow* attachCircuitAnalyzer(AnalyzerController& analyzer);
@@ -102,6 +106,7 @@ private:
     QHBoxLayout* m_horizontalRow = nullptr; // the position control, the history controls, "S/L"
     PersistenceControls* m_persistence = nullptr;
     HistoryBar* m_historyBar = nullptr;
+    WaveEditorWindow* m_waveEditor = nullptr; // asked before the program closes
     QMenu* m_helpMenu = nullptr;
     QVBoxLayout* m_rightColumn = nullptr;
     QWidget* m_screenFrame = nullptr;

@@ -44,7 +44,7 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_bigWindow = new BigScreenWindow(m_scope, m_screens, m_clock, m_window.get());
     m_bigWindow->attachHistory(m_history, *m_window->historyBar());
     m_window->attachBigScreen(*m_bigWindow);
-    m_window->attachGenerator(m_generator);
+    m_window->attachGenerator(m_generator, m_clock, m_waveLibrary);
     m_controller.hooks.generatorOff = [this] { m_generator.startupOff(m_link.demoMode()); };
     m_controller.hooks.hardwareSelected = [this] { m_generator.hardwareSelected(m_link.demoMode()); };
     m_controller.hooks.generatorClose = [this] { m_generator.closeOff(); };

@@ -9,10 +9,34 @@
 
 namespace tarvik {
 
-void addGeneratorMenus(QMenuBar* bar, QMenu* help, GeneratorController& generator, Prompts& prompts) {
+void openGeneratorHelp(Prompts& prompts) {
+    openHelpPage(QStringLiteral("Ferrow.html"), prompts);
+}
+
+namespace {
+
+// An item that shows `window` (restored, raised), disabled without one.
+QAction* windowItem(QMenu* menu, const QString& text, const char* name, QWidget* window) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(window != nullptr);
+    if (window)
+        QObject::connect(a, &QAction::triggered, window, [window] {
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->activateWindow();
+        });
+    return a;
+}
+
+} // namespace
+
+void addGeneratorMenus(QMenuBar* bar, QMenu* help, GeneratorController& generator, Prompts& prompts,
+                       const GeneratorToolWindows& windows) {
     QMenu* options = bar->addMenu(QStringLiteral("Options"));
     options->setObjectName(QStringLiteral("generatorOptionsMenu"));
-    options->addAction(QStringLiteral("Fine Tune..."))->setEnabled(false);
+    windowItem(options, QStringLiteral("Fine Tune..."), "fineTuneAction", windows.fineTune);
     QAction* peak =
         options->addAction(QStringLiteral("Peak Offset (Negative peak at offset voltage && max 5Vpp)"));
     peak->setObjectName(QStringLiteral("peakOffsetAction"));
@@ -31,13 +55,13 @@ void addGeneratorMenus(QMenuBar* bar, QMenu* help, GeneratorController& generato
 
     QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("generatorToolsMenu"));
-    for (const char* item : {"Wave Editor", "Bode Plotter", "Wave Sequence"})
-        tools->addAction(QString::fromLatin1(item))->setEnabled(false);
+    windowItem(tools, QStringLiteral("Wave Editor"), "waveEditorAction", windows.waveEditor);
+    windowItem(tools, QStringLiteral("Bode Plotter"), "bodePlotterAction", nullptr);
+    windowItem(tools, QStringLiteral("Wave Sequence"), "waveSequenceAction", windows.waveSequence);
 
     QAction* helpItem = help->addAction(QStringLiteral("Function Generor Help"));
     helpItem->setObjectName(QStringLiteral("generatorHelpAction"));
-    QObject::connect(helpItem, &QAction::triggered, help,
-                     [&prompts] { openHelpPage(QStringLiteral("Ferrow.html"), prompts); });
+    QObject::connect(helpItem, &QAction::triggered, help, [&prompts] { openGeneratorHelp(prompts); });
 
     for (QAction* hidden : {options->menuAction(), tools->menuAction(), helpItem}) hidden->setVisible(false);
 }
