@@ -1,5 +1,6 @@
 #include "generator/WaveLibraryFiles.h"
 
+#include "base/SafeFile.h"
 #include "files/Folders.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@ namespace tarvik {
 const QString WaveLibraryFiles::kFilter = QStringLiteral("Library File (*.lib *.LIB);;All Files (*)");
 
 WaveLibraryFiles::WaveLibraryFiles(Prompts& prompts)
-    : WaveLibraryFiles(prompts, defaultUserFolder(), defaultShippedFolder()) {}
+    : WaveLibraryFiles(prompts, QString(), defaultShippedFolder()) {}
 
 WaveLibraryFiles::WaveLibraryFiles(Prompts& prompts, QString userFolder, QString shippedFolder)
     : m_prompts(prompts), m_user(std::move(userFolder)), m_shipped(std::move(shippedFolder)) {}
@@ -26,8 +27,9 @@ QString WaveLibraryFiles::defaultShippedFolder() {
 }
 
 QString WaveLibraryFiles::userFolder() const {
-    QDir().mkpath(m_user); // a folder that cannot be made shows as a failed open later
-    return m_user;
+    const QString folder = user();
+    QDir().mkpath(folder); // a folder that cannot be made shows as a failed open later
+    return folder;
 }
 
 QString WaveLibraryFiles::resolve(const QString& name) const {
@@ -35,16 +37,17 @@ QString WaveLibraryFiles::resolve(const QString& name) const {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.contains(QLatin1Char('/'))) return path;
     // The exact name first, then one that differs only in case (names typed on other systems).
-    for (const QString& folder : {m_user, m_shipped}) {
+    const QString mine = user();
+    for (const QString& folder : {mine, m_shipped}) {
         const QString candidate = folder + QLatin1Char('/') + path;
         if (QFileInfo(candidate).isFile()) return candidate;
     }
-    for (const QString& folder : {m_user, m_shipped}) {
+    for (const QString& folder : {mine, m_shipped}) {
         const QStringList entries = QDir(folder).entryList(QDir::Files);
         for (const QString& entry : entries)
             if (entry.compare(path, Qt::CaseInsensitive) == 0) return folder + QLatin1Char('/') + entry;
     }
-    return m_user + QLatin1Char('/') + path;
+    return mine + QLatin1Char('/') + path;
 }
 
 std::optional<QStringList> WaveLibraryFiles::readLines(const QString& path, QString* error) {
@@ -66,7 +69,26 @@ std::optional<QStringList> WaveLibraryFiles::readLines(const QString& path, QStr
         *error = QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, file.errorString());
         return std::nullopt;
     }
-    return libraryLines(bytes);
+    QStringList lines = libraryLines(bytes);
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast(); // the last line's end
+    return lines;
+}
+
+std::optional<QStringList> WaveLibraryFiles::readLines(const QString& path, Prompts& prompts) {
+    QString error;
+    std::optional<QStringList> lines = readLines(path, &error);
+    if (!lines) prompts.warning(error);
+    return lines;
+}
+
+bool WaveLibraryFiles::writeLines(const QString& path, const QStringList& lines, Prompts& prompts) {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
+    if (const FileWriteResult r = writeFileSafely(path, bytes); !r) {
+        prompts.warning(fileWriteFailedMessage(path, r.reason));
+        return false;
+    }
+    return true;
 }
 
 void WaveLibraryFiles::tellUser(const QString& text, bool tell) {

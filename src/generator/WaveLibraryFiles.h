@@ -13,7 +13,7 @@ class WaveLibraryFiles final : public WaveLibraryLoader {
 public:
     static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024; // larger files are not read
 
-    // The program's folders.
+    // The program's folders (the user's as it is when asked: "My Tarvik" is made on a first run).
     explicit WaveLibraryFiles(Prompts& prompts);
     WaveLibraryFiles(Prompts& prompts, QString userFolder, QString shippedFolder);
 
@@ -25,8 +25,13 @@ public:
     const QString& shippedFolder() const { return m_shipped; }
     // The path a name stands for.
     QString resolve(const QString& name) const;
-    // The lines of a file; none, with the reason in `error`, when it cannot be read.
+    // The lines of a text file (without the end of the last line); none, with the reason in
+    // `error`, when it cannot be read.
     static std::optional<QStringList> readLines(const QString& path, QString* error);
+    // The same, telling the user why a file cannot be read.
+    static std::optional<QStringList> readLines(const QString& path, Prompts& prompts);
+    // Writes `lines` with CR LF as the whole file; false, after telling the user, on failure.
+    static bool writeLines(const QString& path, const QStringList& lines, Prompts& prompts);
 
     static QString defaultUserFolder();    // documents folder + "/lib"
     static QString defaultShippedFolder(); // the shipped files' "lib"
@@ -37,8 +42,9 @@ private:
     void tellUser(const QString& text, bool tell);
 
     Prompts& m_prompts;
-    QString m_user;
+    QString m_user; // empty: the program's
     QString m_shipped;
+    QString user() const { return m_user.isEmpty() ? defaultUserFolder() : m_user; }
 };
 
 } // namespace tarvik

@@ -1,7 +1,7 @@
 #include "generator/WaveSequence.h"
 
 #include "base/Numbers.h"
-#include "base/SafeFile.h"
+#include "files/Folders.h"
 #include "generator/WaveLibraryFiles.h"
 
 #include <QFileInfo>
@@ -70,19 +70,14 @@ void WaveSequence::setCaption(const QString& caption) {
 void WaveSequence::OpenClick() {
     FileQuestion q;
     q.caption = QStringLiteral("Open");
-    q.folder = folder;
+    q.folder = folder.isEmpty() ? folders::documentsFolder() : folder;
     q.filter = kFileFilter;
     q.defaultSuffix = QStringLiteral("txt");
     const QString path = m_prompts.openFileName(q);
     if (path.isEmpty()) return;
-    QString error;
-    const std::optional<QStringList> lines = WaveLibraryFiles::readLines(path, &error);
-    if (!lines) {
-        m_prompts.warning(error);
-        return;
-    }
+    const std::optional<QStringList> lines = WaveLibraryFiles::readLines(path, m_prompts);
+    if (!lines) return;
     m_lines = *lines;
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty()) m_lines.removeLast(); // the last line's end
     m_modified = false;
     m_fileName = path;
     emit linesChanged();
@@ -92,18 +87,13 @@ void WaveSequence::OpenClick() {
 bool WaveSequence::SaveAsClick() {
     FileQuestion q;
     q.caption = QStringLiteral("Save As");
-    q.folder = folder;
+    q.folder = folder.isEmpty() ? folders::documentsFolder() : folder;
     q.filter = kFileFilter;
     q.defaultSuffix = QStringLiteral("txt");
     q.presetName = m_fileName;
     const QString path = m_prompts.saveFileName(q);
     if (path.isEmpty()) return false;
-    QByteArray bytes;
-    for (const QString& line : m_lines) bytes += line.toUtf8() + "\r\n";
-    if (const FileWriteResult r = writeFileSafely(path, bytes); !r) {
-        m_prompts.warning(fileWriteFailedMessage(path, r.reason));
-        return false;
-    }
+    if (!WaveLibraryFiles::writeLines(path, m_lines, m_prompts)) return false;
     m_modified = false;
     m_fileName = path;
     setCaption(QStringLiteral("Wave Sequence - ") + QFileInfo(path).fileName());
@@ -233,8 +223,7 @@ WaveSequence::LineResult WaveSequence::runLine(const QString& text, int lineNumb
     const double vpp = std::clamp(*voltage, 0.2, 8.0);
     m_generator.set_fg(vpp, 0, m_generator.chooseRangeFor(hertz, upcoming));
 
-    m_displays = {shown(*function), shown(hertz) + QStringLiteral(" Hz"), shown(vpp) + QStringLiteral(" Vpp"),
-                  QStringLiteral("0")};
+    m_displays = {shown(*function), shown(hertz), shown(vpp), QStringLiteral("0")};
     // The waveform pressed down (one upload), or the new values for the waveform playing.
     if (kind == WaveKind::Sine || kind == WaveKind::Square || kind == WaveKind::Triangle) {
         m_generator.selectKind(kind);
@@ -247,11 +236,11 @@ WaveSequence::LineResult WaveSequence::runLine(const QString& text, int lineNumb
     if (*time > 0) {
         m_stepTimer->start(static_cast<int>(std::min<double>(std::round(*time * 1000), kLongestStepMs)));
         m_countdown = roundHalfEven(std::min<double>(*time, static_cast<double>(kLongestCountdown)));
-        m_displays.time = QString::number(m_countdown) + QStringLiteral(" Sec");
+        m_displays.time = QString::number(m_countdown);
         m_countdownTimer.setEnabled(true);
     } else {
         m_countdown = 0;
-        m_displays.time = QStringLiteral("0 Sec");
+        m_displays.time = QStringLiteral("0");
         if (m_source == Source::File) m_nextStepShown = true;
     }
     emit changed();
@@ -276,7 +265,7 @@ void WaveSequence::finish() {
 
 void WaveSequence::countdownTick() {
     if (m_countdown > 0) --m_countdown;
-    m_displays.time = QString::number(m_countdown) + QStringLiteral(" Sec");
+    m_displays.time = QString::number(m_countdown);
     emit changed();
 }
 

@@ -56,7 +56,7 @@ public:
     void OpenClick();
     // "Save As...": the list into a text file (CR LF); false when cancelled or not written.
     bool SaveAsClick();
-    // Where the file dialogs start (the documents folder by default).
+    // Where the file dialogs start; empty: the documents folder.
     QString folder;
 
     // ---- running ----
@@ -75,7 +75,7 @@ public:
     bool stepTimerActive() const { return m_stepTimer->isActive(); }
     int stepTimerInterval() const { return m_stepTimer->interval(); }
 
-    // The running displays: function, frequency (with "Hz"), voltage ("Vpp"), time ("Sec").
+    // The running displays: function, frequency (Hz), voltage (Vpp), remaining time (s).
     struct Displays {
         QString function, frequency, voltage, time;
     };

@@ -101,7 +101,7 @@ TEST(FineTuneWindow, ASliderActsOnlyThroughItsApply) {
 // ---- Wave Editor ----
 
 struct EditorRig {
-    EditorRig() : window(prompts, dir.path()) { window.show(); }
+    EditorRig() : window(prompts, [this] { return dir.path(); }) { window.show(); }
     QPlainTextEdit* text() { return child<QPlainTextEdit>(window, "editorText"); }
     void type(const char* keys) { typeKeys(text(), QString::fromLatin1(keys)); }
     // The rows where column x of the preview is blue.
@@ -251,11 +251,11 @@ TEST(WaveSequenceWindow, RunExitAndNextStep) {
     EXPECT_FALSE(child<QPushButton>(rig.window, "openButton")->isEnabled());
     rig.clock.advance(WaveSequence::kTickMs);
     EXPECT_EQ(rig.display("functionDisplay"), QStringLiteral("1"));
-    EXPECT_EQ(rig.display("frequencyDisplay"), QStringLiteral("1000 Hz"));
-    EXPECT_EQ(rig.display("voltageDisplay"), QStringLiteral("5 Vpp"));
-    EXPECT_EQ(rig.display("timeDisplay"), QStringLiteral("10 Sec"));
+    EXPECT_EQ(rig.display("frequencyDisplay"), QStringLiteral("1000"));
+    EXPECT_EQ(rig.display("voltageDisplay"), QStringLiteral("5"));
+    EXPECT_EQ(rig.display("timeDisplay"), QStringLiteral("10"));
     rig.clock.advance(3000);
-    EXPECT_EQ(rig.display("timeDisplay"), QStringLiteral("7 Sec"));
+    EXPECT_EQ(rig.display("timeDisplay"), QStringLiteral("7"));
     click(rig.window, "exitButton");
     rig.clock.advance(WaveSequence::kTickMs);
     EXPECT_EQ(rig.display("timeDisplay"), QStringLiteral("0"));

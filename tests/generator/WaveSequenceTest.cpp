@@ -35,11 +35,11 @@ TEST(WaveSequence, TheExampleListPlaysFourStepsTenSecondsApart) {
         EXPECT_EQ(rig.range(), QString::fromLatin1(steps[i].range));
         EXPECT_NEAR(rig.last().hertz(), steps[i].hertz, 1e-3);
         EXPECT_NEAR(rig.generator.state().amplitude, steps[i].vpp, 1e-9);
-        EXPECT_EQ(rig.sequence.displays().time, QStringLiteral("10 Sec"));
+        EXPECT_EQ(rig.sequence.displays().time, QStringLiteral("10"));
         if (steps[i].kind == WaveKind::Library) // the burst: silence in the last quarter
             EXPECT_EQ(rig.last().table[480], 128);
         rig.clock.advance(1000);
-        EXPECT_EQ(rig.sequence.displays().time, QStringLiteral("9 Sec"));
+        EXPECT_EQ(rig.sequence.displays().time, QStringLiteral("9"));
         rig.clock.advance(8999);
         EXPECT_EQ(rig.commits(), start + i + 1);
         rig.clock.advance(1);

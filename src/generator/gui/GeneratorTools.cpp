@@ -1,6 +1,5 @@
 #include "generator/gui/GeneratorTools.h"
 
-#include "files/Folders.h"
 #include "generator/WaveSequence.h"
 #include "generator/gui/FineTuneWindow.h"
 #include "generator/gui/WaveEditorWindow.h"
@@ -12,9 +11,9 @@ GeneratorTools makeGeneratorTools(QWidget* parent, GeneratorController& generato
                                   Prompts& prompts, WaveLibraryFiles& library) {
     GeneratorTools t;
     auto* fineTune = new FineTuneWindow(generator, parent);
-    t.editor = new WaveEditorWindow(prompts, library.userFolder(), parent);
+    t.editor = new WaveEditorWindow(
+        prompts, [&library] { return library.userFolder(); }, parent);
     t.sequence = new WaveSequence(generator, clock, prompts, parent);
-    t.sequence->folder = folders::documentsFolder();
     t.sequence->setSerialLink(new QtSerialPortLink(t.sequence));
     t.sequenceWindow = new WaveSequenceWindow(*t.sequence, prompts, parent);
     t.windows = {fineTune, t.editor, t.sequenceWindow};

@@ -15,13 +15,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tarvik {
 
 const QString WaveEditorWindow::kSaveQuestion = QStringLiteral("Save changes to file?");
 
-WaveEditorWindow::WaveEditorWindow(Prompts& prompts, QString folder, QWidget* parent)
+WaveEditorWindow::WaveEditorWindow(Prompts& prompts, std::function<QString()> folder, QWidget* parent)
     : QWidget(parent, Qt::Window), m_prompts(prompts), m_folder(std::move(folder)),
       m_table(std::make_unique<MasterTable>()), m_display(std::make_unique<LibraryDisplayTable>()) {
     setObjectName(QStringLiteral("waveEditorWindow"));
@@ -64,12 +63,15 @@ WaveEditorWindow::WaveEditorWindow(Prompts& prompts, QString folder, QWidget* pa
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("previewImage"));
     m_image->setFixedSize(kPreviewWidth, kPreviewHeight);
-    auto* scale = new QVBoxLayout;
-    scale->addWidget(new QLabel(QStringLiteral("+1"), this));
-    scale->addStretch();
-    scale->addWidget(new QLabel(QStringLiteral("0"), this));
-    scale->addStretch();
-    scale->addWidget(new QLabel(QStringLiteral("-1"), this));
+    // The scale beside the preview, each mark level with its value (full scale is 3/4 of the half height).
+    auto* scale = new QWidget(this);
+    scale->setFixedSize(28, kPreviewHeight);
+    const std::pair<const char*, double> marks[] = {{"+1", 0.125}, {"0", 0.5}, {"-1", 0.875}};
+    for (auto [text, at] : marks) {
+        auto* mark = new QLabel(QString::fromLatin1(text), scale);
+        mark->adjustSize();
+        mark->move(0, static_cast<int>(at * kPreviewHeight) - mark->height() / 2);
+    }
     m_cycles = new QLabel(QStringLiteral("Two cycles of the wave "), this);
     m_cycles->setObjectName(QStringLiteral("cyclesLabel"));
     m_cycles->setVisible(false);
@@ -92,7 +94,7 @@ WaveEditorWindow::WaveEditorWindow(Prompts& prompts, QString folder, QWidget* pa
     grid->setMenuBar(bar);
     grid->addWidget(m_text, 0, 0, 3, 1);
     grid->addWidget(m_cycles, 0, 2);
-    grid->addLayout(scale, 1, 1);
+    grid->addWidget(scale, 1, 1);
     grid->addWidget(m_image, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Data points max. 512"), this), 2, 2);
     grid->addLayout(buttons, 3, 0, 1, 3);
@@ -133,32 +135,20 @@ void WaveEditorWindow::setFileName(const QString& path) {
 void WaveEditorWindow::OpenClick() {
     FileQuestion q;
     q.caption = QStringLiteral("Open");
-    q.folder = m_folder;
+    q.folder = m_folder();
     q.filter = QStringLiteral("Library File (*.lib *.LIB);;All Files (*)");
     const QString path = m_prompts.openFileName(q);
     if (path.isEmpty()) return;
-    QString error;
-    const std::optional<QStringList> lines = WaveLibraryFiles::readLines(path, &error);
-    if (!lines) {
-        m_prompts.warning(error);
-        return;
-    }
-    QStringList text = *lines;
-    if (!text.isEmpty() && text.last().isEmpty()) text.removeLast(); // the last line's end
-    m_text->setPlainText(text.join(u'\n'));
+    const std::optional<QStringList> lines = WaveLibraryFiles::readLines(path, m_prompts);
+    if (!lines) return;
+    m_text->setPlainText(lines->join(u'\n'));
     m_text->document()->setModified(false);
     PreviewClick();
     setFileName(path);
 }
 
 bool WaveEditorWindow::writeText(const QString& path) {
-    QByteArray bytes;
-    const QStringList lines = m_text->toPlainText().split(u'\n');
-    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
-    if (const FileWriteResult r = writeFileSafely(path, bytes); !r) {
-        m_prompts.warning(fileWriteFailedMessage(path, r.reason));
-        return false;
-    }
+    if (!WaveLibraryFiles::writeLines(path, m_text->toPlainText().split(u'\n'), m_prompts)) return false;
     m_text->document()->setModified(false);
     setFileName(path);
     return true;
@@ -171,7 +161,7 @@ bool WaveEditorWindow::SaveClick() {
 bool WaveEditorWindow::SaveAsClick() {
     FileQuestion q;
     q.caption = QStringLiteral("Save As");
-    q.folder = m_folder;
+    q.folder = m_folder();
     q.filter = QStringLiteral("Library File (*.lib);;All files (*)");
     q.defaultSuffix = QStringLiteral("lib");
     q.presetName = m_fileName;
@@ -201,7 +191,7 @@ void WaveEditorWindow::NewClick() {
 void WaveEditorWindow::SaveAsBitmapClick() {
     FileQuestion q;
     q.caption = QStringLiteral("Save As Bitmap");
-    q.folder = m_folder;
+    q.folder = m_folder();
     q.filter = QStringLiteral("Bitmap (*.bmp);;All files (*)");
     q.defaultSuffix = QStringLiteral("bmp");
     const QString path = m_prompts.saveFileName(q);

@@ -7,6 +7,7 @@
 #include "generator/WaveLibrary.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -23,7 +24,7 @@ public:
     static const QString kSaveQuestion; // "Save changes to file?"
 
     // `folder`: where the file dialogs start (the user's library folder).
-    WaveEditorWindow(Prompts& prompts, QString folder, QWidget* parent = nullptr);
+    WaveEditorWindow(Prompts& prompts, std::function<QString()> folder, QWidget* parent = nullptr);
     ~WaveEditorWindow() override;
 
     // Before the window or the program closes: false when the user chose to stay (Cancel, or
@@ -49,7 +50,7 @@ private:
     void showPreview(bool cycles);
 
     Prompts& m_prompts;
-    QString m_folder;
+    std::function<QString()> m_folder;
     QString m_fileName; // empty until opened or saved
     std::unique_ptr<MasterTable> m_table;
     std::unique_ptr<LibraryDisplayTable> m_display;
