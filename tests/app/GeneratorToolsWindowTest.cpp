@@ -26,7 +26,8 @@ TEST(GeneratorTools, TheHiddenMenusOpenTheirWindows) {
         item->trigger();
         EXPECT_TRUE(shown->isVisible()) << name;
     }
-    EXPECT_FALSE(window.findChild<QAction*>(QStringLiteral("bodePlotterAction"))->isEnabled());
+    // "Bode Plotter" opens the circuit analyzer, whose own entry test follows it further.
+    EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("bodePlotterAction"))->isEnabled());
 
     // A sequence step leaves the main window's Run and Single as they were.
     auto* sequence = window.findChild<QWidget*>(QStringLiteral("waveSequenceWindow"));
