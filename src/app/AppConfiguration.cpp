@@ -45,6 +45,10 @@ void AppController::applyConfiguration() {
         m_screen->setDotJoin(c.menu.dotJoin);
         m_screen->setBrightGrid(c.menu.brightGridDso);
     }
+    if (m_recorderScreen) {
+        m_recorderScreen->Colors2Click(colorTableFrom(c.colors));
+        m_recorderScreen->BrightGrid1Click(c.menu.brightGridRec);
+    }
 }
 
 void AppController::applyDeferredConfiguration() {
@@ -76,6 +80,7 @@ void AppController::collectConfiguration() {
         c.menu.dotJoin = m_screen->dotJoin();
         c.menu.brightGridDso = m_screen->brightGrid();
     }
+    if (m_recorderScreen) c.menu.brightGridRec = m_recorderScreen->brightGrid();
 }
 
 } // namespace tarvik

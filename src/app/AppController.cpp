@@ -101,7 +101,8 @@ void AppController::deferredStartup() {
         m_firmwareCaption = QStringLiteral("Firmware version ") + *firmware;
         emit firmwareCaptionChanged(m_firmwareCaption);
     }
-    calibrationPrompt();
+    if (!unattended) calibrationPrompt();
+    emit startupFinished();
 }
 
 bool AppController::decideHardware() {

@@ -11,6 +11,7 @@
 #include "display/ScopeScreen.h"
 #include "display/TraceHistory.h"
 #include "files/Configuration.h"
+#include "recorder/RecorderScreen.h"
 #include "scope/Calibrator.h"
 #include "scope/ScopeController.h"
 
@@ -56,7 +57,8 @@ public:
     ~AppController() override;
 
     Hooks hooks;
-    bool forceDemo = false; // demo mode for this run only (--device demo)
+    bool forceDemo = false;  // demo mode for this run only (--device demo)
+    bool unattended = false; // no first-run calibration question (tarvik --record)
 
     void addActivity(Activity activity) { m_activities.push_back(std::move(activity)); }
     // A warning found before the window was up, shown at the start of the deferred step.
@@ -67,6 +69,8 @@ public:
     void setScreen(ScopeScreen* screen) { m_screen = screen; }
     // The trace history, whose hint the configuration keeps.
     void setHistory(TraceHistory* history) { m_history = history; }
+    // The recorder's screen, whose "Bright Grid" and colours the configuration keeps.
+    void setRecorderScreen(RecorderScreen* screen) { m_recorderScreen = screen; }
     const Configuration& configuration() const { return m_config; }
 
     // "Restore Default Settings && Exit": closes the program and deletes the configuration
@@ -95,8 +99,9 @@ public:
 
 signals:
     void firmwareCaptionChanged(const QString& caption);
-    void quitRequested(); // the program must close (the user answered "No")
-    void closeRetry();    // try closing the window again
+    void startupFinished(); // the deferred start-up step is done and the program is ready
+    void quitRequested();   // the program must close (the user answered "No")
+    void closeRetry();      // try closing the window again
 
 private:
     bool decideHardware(); // false when the program must close
@@ -119,6 +124,7 @@ private:
     Calibrator* m_calibrator = nullptr;
     ScopeScreen* m_screen = nullptr;
     TraceHistory* m_history = nullptr;
+    RecorderScreen* m_recorderScreen = nullptr;
     bool m_restoreDefaults = false;
     bool m_mainGeometryKnown = true;
     CommandSet& m_commands;

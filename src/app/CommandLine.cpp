@@ -3,9 +3,11 @@
 #include "device/HidapiTransport.h"
 #include "device/SocketTransport.h"
 #include "device/UsbIds.h"
+#include "recorder/RecorderTables.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace tarvik {
@@ -47,6 +49,22 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QString&
             "(demo mode for this run). TARVIK_DEVICE gives the same choice."),
         QStringLiteral("device"));
     parser.addOption(device);
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral(
+            "Unattended logging: start in the transient recorder, save every sample to FILE (a new "
+            "file) and record until Tarvik is closed or sent SIGTERM."),
+        QStringLiteral("FILE"));
+    QStringList steps;
+    for (const RecorderTimebaseRow& row : recorderTimebaseTable())
+        steps << QString::fromLatin1(row.label.data(), static_cast<qsizetype>(row.label.size()));
+    const QCommandLineOption recordTimeDiv(
+        QStringLiteral("record-timediv"),
+        QStringLiteral("The recorder's time/div step for --record: %1 (default 1s, 100 samples per second).")
+            .arg(steps.join(QStringLiteral(", "))),
+        QStringLiteral("STEP"));
+    parser.addOption(record);
+    parser.addOption(recordTimeDiv);
     parser.addPositionalArgument(QStringLiteral("SETTINGS_FILE"),
                                  QStringLiteral("An oscilloscope settings file to recall at start-up."),
                                  QStringLiteral("[SETTINGS_FILE]"));
@@ -82,6 +100,19 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QString&
                     .arg(deviceText));
         }
         options.device = *choice;
+    }
+    if (parser.isSet(recordTimeDiv)) {
+        if (!parser.isSet(record)) return fail(QStringLiteral("--record-timediv needs --record FILE"));
+        options.recordTimeDiv = parser.value(recordTimeDiv);
+        if (!steps.contains(options.recordTimeDiv))
+            return fail(QStringLiteral("unknown time/div step \"%1\" for --record-timediv (one of %2)")
+                            .arg(options.recordTimeDiv, steps.join(QStringLiteral(", "))));
+    }
+    if (parser.isSet(record)) {
+        options.recordFile = parser.value(record);
+        if (options.recordFile.isEmpty()) return fail(QStringLiteral("--record needs a file name"));
+        if (QFileInfo::exists(options.recordFile))
+            return fail(QStringLiteral("\"%1\" exists; --record writes a new file").arg(options.recordFile));
     }
     return options;
 }

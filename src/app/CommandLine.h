@@ -1,5 +1,6 @@
 #pragma once
-// The program's command line: tarvik [SETTINGS_FILE] [--device hid[:VVVV:PPPP]|socket:PATH|demo].
+// The program's command line: tarvik [SETTINGS_FILE] [--device hid[:VVVV:PPPP]|socket:PATH|demo]
+// [--record FILE [--record-timediv STEP]].
 // The environment variable TARVIK_DEVICE gives the same choice; the command line wins.
 
 #include <QString>
@@ -26,6 +27,10 @@ std::optional<DeviceChoice> parseDeviceChoice(const QString& text);
 struct CommandLineOptions {
     QString settingsFile; // a settings file to recall at start-up
     DeviceChoice device;
+    // Unattended logging: start in the transient recorder, AutoSave to this (new) file at the
+    // time/div step of recordTimeDiv, and press Run.
+    QString recordFile;
+    QString recordTimeDiv = QStringLiteral("1s");
     bool exitNow = false; // --help or --version was answered, or the line was wrong
     int exitCode = 0;
     QString output; // what to print before exiting (help, version or the error)

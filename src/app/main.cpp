@@ -89,5 +89,6 @@ int main(int argc, char** argv) {
     tarvik::Program program(options, tarvik::folders::configurationFilePath(), &blocks);
     program.start();
     closeOnSignals(&program.window());
-    return app.exec();
+    const int rc = app.exec();
+    return rc != 0 ? rc : program.exitCode();
 }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cstdlib>
+#include <cstring>
 
 namespace tarvik {
 
@@ -92,10 +93,11 @@ void XorCanvas::polyline(std::span<const QPoint> points, QRgb colour, bool joine
 
 namespace {
 
-QFont screenFont() {
+QFont screenFont(bool bold = false) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     font.setStyleStrategy(QFont::NoAntialias);
+    font.setBold(bold);
     return font;
 }
 
@@ -109,20 +111,36 @@ int XorCanvas::textHeight() {
     return QFontMetrics(screenFont()).height();
 }
 
-void XorCanvas::text(int x, int y, const QString& text, QRgb colour, QRgb cell) {
+void XorCanvas::text(int x, int y, const QString& text, QRgb colour, QRgb cell, bool bold) {
     if (text.isEmpty()) return;
-    const QFontMetrics metrics(screenFont());
+    const QFontMetrics metrics(screenFont(bold));
     fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), cell);
-    this->text(x, y, text, colour);
+    this->text(x, y, text, colour, bold);
 }
 
-void XorCanvas::text(int x, int y, const QString& text, QRgb colour) {
+void XorCanvas::text(int x, int y, const QString& text, QRgb colour, bool bold) {
     if (text.isEmpty()) return;
     QPainter p(&m_image);
-    p.setFont(screenFont());
+    p.setFont(screenFont(bold));
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setPen(QColor::fromRgb(colour));
     p.drawText(QRect(x, y, 400, 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    ++m_generation;
+}
+
+void XorCanvas::drawImage(int x, int y, const QImage& picture) {
+    QPainter p(&m_image);
+    p.drawImage(x, y, picture);
+    ++m_generation;
+}
+
+void XorCanvas::copyFrom(const XorCanvas& other) {
+    if (other.m_image.size() != m_image.size() || other.m_image.format() != m_image.format()) {
+        m_image = other.m_image.copy();
+    } else {
+        const qsizetype bytes = std::min(m_image.sizeInBytes(), other.m_image.sizeInBytes());
+        std::memcpy(m_image.bits(), other.m_image.constBits(), static_cast<std::size_t>(bytes));
+    }
     ++m_generation;
 }
 

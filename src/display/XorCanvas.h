@@ -43,9 +43,13 @@ public:
     void markChanged() { ++m_generation; }
     // Text without smoothing, so that writing it again in the background colour removes it.
     // (x, y) is the top-left corner of the text cell.
-    void text(int x, int y, const QString& text, QRgb colour);
+    void text(int x, int y, const QString& text, QRgb colour, bool bold = false);
     // The same on a filled text cell.
-    void text(int x, int y, const QString& text, QRgb colour, QRgb cell);
+    void text(int x, int y, const QString& text, QRgb colour, QRgb cell, bool bold = false);
+    // A picture drawn with its top-left corner at (x, y), clipped to the image.
+    void drawImage(int x, int y, const QImage& picture);
+    // The whole image of a canvas of the same size, without allocating.
+    void copyFrom(const XorCanvas& other);
     static int textWidth(const QString& text); // pixels, in the font text() draws with
     static int textHeight();
 

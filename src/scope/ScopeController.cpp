@@ -334,6 +334,27 @@ void ScopeController::restoreAfterCalibration() {
     applyTriggerMode(false, false);
 }
 
+// ---------------------------------------------------------------- hand-over
+
+ScopeController::HandOver ScopeController::handOver() {
+    m_view->setCleanPending();
+    m_view->putsataanko();
+    selectTimebase(m_state.timebase.row);
+    stopAcquisition();
+    return {m_commands.frontEnd.timebaseKey, m_commands.frontEnd.triggerMode};
+}
+
+void ScopeController::takeBack(const HandOver& saved) {
+    for (int ch = 0; ch < 2; ++ch) {
+        selectRange(ch, m_state.channel[ch].range);
+        setCoupling(ch, m_state.channel[ch].coupling);
+    }
+    selectTimebase(m_state.timebase.row);
+    m_commands.frontEnd.timebaseKey = saved.timebaseKey;
+    m_commands.frontEnd.triggerMode = saved.triggerMode;
+    m_commands.Set500();
+}
+
 // ---------------------------------------------------------------- spectrum mode
 
 void ScopeController::fft1Click() {

@@ -159,6 +159,19 @@ public:
     void setMathButton(bool down);
     void setAutosetRunning(bool on) { m_state.autosetRunning = on; }
 
+    // ---- another instrument takes the front end (the transient recorder) ----
+    // What the oscilloscope keeps for the way back.
+    struct HandOver {
+        std::uint8_t timebaseKey = kDefaultTimebaseKey;
+        std::uint8_t triggerMode = trig::ModeOff;
+    };
+    // The screen cleaned and the time/div control applied again, the acquisition stopped
+    // (idle at once); returns the time base key and trigger mode in force.
+    HandOver handOver();
+    // Every pressed range, coupling and time/div control applied again, then the saved time
+    // base key and trigger mode, sent with the settings record.
+    void takeBack(const HandOver& saved);
+
     // ---- spectrum analyzer mode ----
     void fft1Click();          // "Spectrum Analyzer": the spectrum of one channel instead of the waveforms
     void SpeedButton22Click(); // "Oscilloscope": back to the waveforms

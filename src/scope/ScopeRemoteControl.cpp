@@ -114,12 +114,13 @@ void ScopeRemoteControl::tick() {
     writeState();
     // A command written since it was read stays for the next tick instead of being wiped.
     if (code != 0) m_quorret.compareAndSetSlot(remote::kCommand, code, 0);
-    if (oscilloscopeHeld()) return; // taken from the block, and ignored
+    if (ignored(code)) return; // taken from the block, and ignored
     execute(code, argument);
 }
 
-bool ScopeRemoteControl::oscilloscopeHeld() const {
-    return std::any_of(m_exclusive.begin(), m_exclusive.end(), [](const auto& active) { return active(); });
+bool ScopeRemoteControl::ignored(int code) const {
+    return std::any_of(m_exclusive.begin(), m_exclusive.end(),
+                       [code](const Exclusive& e) { return e.active() && !(e.passes && e.passes(code)); });
 }
 
 bool ScopeRemoteControl::checkIntact(SharedMemoryBlock& block, bool& lost, const char* consequence) {

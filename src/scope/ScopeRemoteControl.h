@@ -94,9 +94,12 @@ public:
     TFastTimer& timer() { return m_timer; }
 
     // An activity that holds the oscilloscope (a calibration, the recorder): while `active`
-    // returns true, commands are cleared and ignored; the state slots are still published.
-    void addExclusiveActivity(std::function<bool()> active) { m_exclusive.push_back(std::move(active)); }
-    bool oscilloscopeHeld() const;
+    // returns true, commands are cleared and ignored, except those `passes` lets through; the
+    // state slots are still published.
+    void addExclusiveActivity(std::function<bool()> active, std::function<bool(int code)> passes = {}) {
+        m_exclusive.push_back({std::move(active), std::move(passes)});
+    }
+    bool ignored(int code) const; // an exclusive activity holds the oscilloscope against `code`
 
     // One tick: publish the state slots, take the command and carry it out.
     void tick();
@@ -127,7 +130,11 @@ private:
     bool m_serving = false;
     bool m_quorretLost = false;
     bool m_dsoLost = false;
-    std::vector<std::function<bool()>> m_exclusive;
+    struct Exclusive {
+        std::function<bool()> active;
+        std::function<bool(int)> passes;
+    };
+    std::vector<Exclusive> m_exclusive;
 };
 
 } // namespace tarvik

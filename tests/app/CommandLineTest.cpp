@@ -55,3 +55,28 @@ TEST(CommandLine, SettingsFileDeviceAndEnvironment) {
     EXPECT_EQ(opts.exitCode, 0);
     EXPECT_TRUE(opts.output.contains(QStringLiteral("--device")));
 }
+
+TEST(CommandLine, RecordTakesANewFileAndAKnownStep) {
+    const QString fresh = QStringLiteral("/tmp/tarvik-no-such-dir/log.txt");
+    auto opts = parseCommandLine({"tarvik", "--record", fresh}, {});
+    EXPECT_FALSE(opts.exitNow);
+    EXPECT_EQ(opts.recordFile, fresh);
+    EXPECT_EQ(opts.recordTimeDiv, QStringLiteral("1s"));
+    opts = parseCommandLine({"tarvik", "--record", fresh, "--record-timediv", "0.2s"}, {});
+    EXPECT_EQ(opts.recordTimeDiv, QStringLiteral("0.2s"));
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"tarvik", "--record", "/"}, "exists"},
+        {{"tarvik", "--record", fresh, "--record-timediv", "3s"}, "one of 2000s, 1000s"},
+        {{"tarvik", "--record-timediv", "1s"}, "needs --record"},
+    };
+    for (const Case& c : cases) {
+        opts = parseCommandLine(c.arguments, {});
+        EXPECT_TRUE(opts.exitNow) << c.message;
+        EXPECT_EQ(opts.exitCode, 2) << c.message;
+        EXPECT_TRUE(opts.output.contains(QString::fromLatin1(c.message))) << opts.output.toStdString();
+    }
+}

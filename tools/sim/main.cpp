@@ -154,9 +154,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption ch2(QStringLiteral("ch2"),
                                  QStringLiteral("generator: channel 2 measures the generator's output."),
                                  QStringLiteral("SOURCE"));
+    const QCommandLineOption streamPattern(
+        QStringLiteral("stream-pattern"),
+        QStringLiteral("What streaming mode sends: signals (the inputs, the default) or counter (each report "
+                       "carries its 16-bit number: the low byte in the even bytes, the high byte in the odd "
+                       "ones)."),
+        QStringLiteral("PATTERN"));
     parser.addOptions({log, frames, generator, firmware, captureMs, latency, noNoise, silent, silentAfter,
                        disconnectAfter, stallAfter, stale, garbage, inputsOpen, offsetError, signalOption,
-                       circuit, ch2});
+                       circuit, ch2, streamPattern});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs("tarvik-sim: give the socket path, e.g. tarvik-sim /tmp/tarvik.sock\n", stderr);
@@ -175,6 +181,12 @@ int main(int argc, char** argv) {
         return v;
     };
 
+    const QString pattern = parser.value(streamPattern);
+    if (parser.isSet(streamPattern) && pattern != QLatin1String("signals") &&
+        pattern != QLatin1String("counter")) {
+        std::fputs("tarvik-sim: --stream-pattern is signals or counter\n", stderr);
+        return 2;
+    }
     std::vector<tarvik::sim::SignalSpec> signalSpecs;
     for (const QString& text : parser.values(signalOption)) {
         QString error;
@@ -224,6 +236,8 @@ int main(int argc, char** argv) {
             }
         }
         model.silent = parser.isSet(silent);
+        if (pattern == QLatin1String("counter"))
+            model.streamPattern = tarvik::sim::InstrumentModel::StreamPattern::Counter;
         model.reportsUntilSilence = intValue(silentAfter, -1);
         model.staleBeforeFrame = intValue(stale, 0);
         for (const tarvik::sim::SignalSpec& spec : signalSpecs) model.setSignal(spec);

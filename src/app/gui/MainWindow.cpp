@@ -466,6 +466,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     m_controller.setMainWindowGeometry(windowPlace(*this), !(isMinimized() || isMaximized()));
     m_controller.FormClose();
     event->accept();
+    emit closed();
     // A hidden window (remote command 14) is not the last visible window Qt would quit on.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -76,6 +76,7 @@ public:
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window
     void busyPanelChanged(const QString& text, bool shown); // a status panel over the screen
+    void closed();                    // the window closed: the program ends
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,8 @@
 #include "analysis/Measurements.h"
 #include "analysis/gui/WaveformParametersWindow.h"
 #include "analyzer/gui/CircuitAnalyzerWindow.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/RecorderMode.h"
 #include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
@@ -10,6 +12,11 @@
 #include "files/gui/PrintPreview.h"
 #include "files/gui/WindowPlace.h"
 #include "ui/gui/BigScreenWindow.h"
+#include "recorder/gui/RecorderWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <cstdio>
 
 #include <QDateTime>
 
@@ -20,10 +27,11 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
       m_demo(m_clock, m_scope), m_screen(m_scope), m_bigScreen(m_scope, ScreenGeometry::bigScreen()),
       m_screens(m_screen, m_bigScreen), m_history(m_scope), m_calibrator(m_clock, m_prompts, m_scope),
       m_analyzer(m_scope, m_prompts), m_autoset(m_scope), m_parameters(m_scope),
-      m_configuration(configurationPath), m_controller(m_clock, m_prompts, m_scope, m_configuration),
+      m_configuration(configurationPath), m_recorder(m_clock, m_prompts, m_scope),
+      m_recorderScreen(m_recorder), m_controller(m_clock, m_prompts, m_scope, m_configuration),
       m_generator(m_clock, m_prompts, m_commands,
                   static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch())),
-      m_waveLibrary(m_prompts) {
+      m_waveLibrary(m_prompts), m_recordFile(options.recordFile), m_recordTimeDiv(options.recordTimeDiv) {
     m_generator.setWaveLibrary(&m_waveLibrary);
     m_controller.forceDemo = options.device.kind == DeviceChoice::Kind::Demo;
     m_scope.setDemoSource(&m_demo);
@@ -32,6 +40,8 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_controller.setCalibrator(&m_calibrator);
     m_controller.setScreen(&m_screen);
     m_controller.setHistory(&m_history);
+    m_recorder.setView(&m_recorderScreen);
+    m_controller.setRecorderScreen(&m_recorderScreen);
 
     // Creating the main window reads the configuration.
     m_window = std::make_unique<MainWindow>(m_controller, m_scope, m_screen, m_prompts);
@@ -106,12 +116,15 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     // "My Tarvik" is made on a first run; the calibration log goes there.
     if (m_calibrator.firstRunPending) folders::ensureMyTarvikFolder();
     m_calibrator.logFolder = folders::documentsFolder();
+    m_recorder.documentsFolder = folders::documentsFolder();
+    attachRecorder(parametersWindow);
 
     if (blocks) { // the hidden I/O window comes after the main window and serves at once
         m_ioWindow = std::make_unique<RemoteControlWindow>(m_scope, blocks->quorret, blocks->dso, m_clock);
         ScopeRemoteControl& service = m_ioWindow->service();
-        QObject::connect(&service, &ScopeRemoteControl::showRequested, m_window.get(),
-                         &MainWindow::showOscilloscope);
+        QObject::connect(&service, &ScopeRemoteControl::showRequested, m_recorderMode,
+                         &RecorderMode::showFront);
+        m_recorder.holdRemoteControl(service);
         m_generatorRemote = std::make_unique<GeneratorRemoteControl>(m_generator, blocks->ferrow, m_clock);
         m_generatorRemote->start();
         QObject::connect(
@@ -151,6 +164,58 @@ void Program::attachCircuitAnalyzer() {
         m_configuration.menu.bodeHelp = analyzer.bodeHelp;
         m_configuration.menu.phaseHelp = analyzer.phaseHelp;
     });
+}
+
+void Program::attachRecorder(QWidget* parametersWindow) {
+    m_recorderWindow = std::make_unique<RecorderWindow>(m_recorder, m_recorderScreen, m_prompts);
+    m_recorderWindow->setWindowIcon(m_window->windowIcon());
+    // "&Print..." and "P&rint Setup..." after "&Save Image...", both idle while recording.
+    auto* print = new PrintPreview(PrintKind::Recorder, m_prompts, m_recorderWindow.get());
+    print->setSource([this] { return m_recorderScreen.canvas().image(); });
+    QMenu* file = m_recorderWindow->fileMenu();
+    QAction* saveData = nullptr;
+    for (QAction* a : file->actions())
+        if (a->text() == QStringLiteral("Save &Data...")) saveData = a;
+    print->addMenuItems(*file, saveData, QStringLiteral("&Print..."), QStringLiteral("P&rint Setup..."));
+    for (QAction* a : file->actions())
+        if (a->text() == QStringLiteral("&Print...") || a->text() == QStringLiteral("P&rint Setup..."))
+            m_recorderWindow->lockWhileRecording(a);
+    QObject::connect(m_recorderWindow.get(), &RecorderWindow::aboutRequested, [this] {
+        if (auto* about = m_window->findChild<AboutDialog*>()) m_prompts.showModal(*about);
+    });
+    m_recorderMode =
+        new RecorderMode(*m_window, *m_recorderWindow, m_recorder, parametersWindow, m_window.get());
+    // Closing while recording stops the recording as releasing Run does.
+    m_controller.addActivity({[this] { return m_recorder.recording() || m_recorder.indexing(); },
+                              [this] { m_recorder.stopRecording(); }, true});
+    // After a calibration or another hardware choice the positions go to the instrument again.
+    QObject::connect(&m_calibrator, &Calibrator::finished, &m_recorder,
+                     &RecorderController::markReapplyPositions);
+    QObject::connect(&m_link, &DeviceLink::demoModeChanged, &m_recorder,
+                     &RecorderController::markReapplyPositions);
+    if (!m_recordFile.isEmpty()) {
+        m_controller.unattended = true;
+        QObject::connect(&m_controller, &AppController::startupFinished, [this] { startRecording(); });
+    }
+}
+
+void Program::startRecording() {
+    auto fail = [this](const QString& why) {
+        std::fprintf(stderr, "tarvik: cannot record to \"%s\": %s\n", qPrintable(m_recordFile),
+                     qPrintable(why));
+        m_exitCode = 1;
+        m_window->close();
+    };
+    if (m_link.demoMode() && !m_controller.forceDemo)
+        return fail(QStringLiteral("no instrument (give --device demo to record the demo signals)"));
+    m_recorderMode->enter();
+    m_recorder.selectTimebase(recorderTimebaseRow(m_recordTimeDiv.toStdString()));
+    QString error;
+    if (!m_recorder.armAutoSave(m_recordFile, true, &error)) return fail(error);
+    m_recorder.SpeedButtonRunClick(true);
+    if (!m_recorder.recording()) return fail(QStringLiteral("the recording did not start"));
+    std::fprintf(stderr, "tarvik: recording to \"%s\" at %s per division\n", qPrintable(m_recordFile),
+                 qPrintable(m_recordTimeDiv));
 }
 
 void Program::start() {

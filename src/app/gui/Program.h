@@ -20,6 +20,8 @@
 #include "generator/GeneratorController.h"
 #include "generator/GeneratorRemoteControl.h"
 #include "generator/WaveLibraryFiles.h"
+#include "recorder/RecorderController.h"
+#include "recorder/RecorderScreen.h"
 #include "scope/Calibrator.h"
 #include "scope/Demo.h"
 #include "scope/ScopeController.h"
@@ -30,6 +32,8 @@
 namespace tarvik {
 
 class BigScreenWindow;
+class RecorderMode;
+class RecorderWindow;
 
 class Program {
 public:
@@ -52,11 +56,19 @@ public:
     TraceHistory& history() { return m_history; }
     GeneratorController& generator() { return m_generator; }
     AnalyzerController& circuitAnalyzer() { return *m_circuitAnalyzer; }
+    RecorderController& recorder() { return m_recorder; }
+    RecorderScreen& recorderScreen() { return m_recorderScreen; }
+    RecorderWindow& recorderWindow() { return *m_recorderWindow; }
+    RecorderMode& recorderMode() { return *m_recorderMode; }
+    // What the program ends with besides the event loop's code (1: --record could not start).
+    int exitCode() const { return m_exitCode; }
 
 private:
     void measure(bool parameters); // the measurements of a frame
     void updateReadouts();         // the RMS and dBm readouts of the screen
     void attachCircuitAnalyzer();  // the "Bode Plotter", its window and its configuration keys
+    void attachRecorder(QWidget* parametersWindow);
+    void startRecording(); // --record FILE
 
     QtClock m_clock;
     QtPrompts m_prompts;
@@ -73,6 +85,8 @@ private:
     Autoset m_autoset;
     WaveformParameters m_parameters; // outlives its window, which the main window owns
     Configuration m_configuration;
+    RecorderController m_recorder;
+    RecorderScreen m_recorderScreen;
     AppController m_controller;
     GeneratorController m_generator;                           // the engine of the generator window
     WaveLibraryFiles m_waveLibrary;                            // its library waveforms
@@ -80,6 +94,11 @@ private:
     std::unique_ptr<AnalyzerController> m_circuitAnalyzer;     // the "Bode Plotter"; outlives its window
     std::unique_ptr<MainWindow> m_window;
     BigScreenWindow* m_bigWindow = nullptr;          // owned by the main window
+    std::unique_ptr<RecorderWindow> m_recorderWindow;
+    RecorderMode* m_recorderMode = nullptr; // owned by the main window
+    QString m_recordFile;
+    QString m_recordTimeDiv;
+    int m_exitCode = 0;
     std::unique_ptr<RemoteControlWindow> m_ioWindow; // the hidden I/O window of the remote control
 };
 

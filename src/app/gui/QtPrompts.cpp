@@ -3,6 +3,7 @@
 #include "app/gui/Dialogs.h"
 #include "files/gui/PrintPreview.h"
 #include "scope/gui/EtsNoticeDialog.h"
+#include "ui/gui/FileErrorDialog.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -126,6 +127,15 @@ YesNoCancel QtPrompts::yesNoCancel(const QString& text) {
     default:
         return YesNoCancel::Cancel;
     }
+}
+
+void QtPrompts::fileError(const QString& text) {
+    if (!interactive()) {
+        headlessAnswer("File Error", text);
+        return;
+    }
+    FileErrorDialog dialog(text, m_parent);
+    dialog.exec();
 }
 
 QString QtPrompts::askFile(const FileQuestion& q, bool save) {

@@ -29,6 +29,7 @@ public:
     QString saveFileName(const FileQuestion& question) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t rgb) override;
     YesNoCancel yesNoCancel(const QString& text) override;
+    void fileError(const QString& text) override;
 
     static bool interactive(); // false on the offscreen and minimal platforms
 

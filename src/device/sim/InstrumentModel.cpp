@@ -247,15 +247,8 @@ std::optional<Payload> InstrumentModel::produce(std::int64_t nowMs) {
         }
         return report; // a status report (first byte 0) while the capture runs
     }
-    case State::Streaming: {
-        const double rate = sampleRate();
-        for (int i = 0; i < 32; ++i) {
-            report[2 * i] = sampleAt(0, m_streamTime + i / rate);
-            report[2 * i + 1] = sampleAt(1, m_streamTime + i / rate);
-        }
-        m_streamTime += 32 / rate;
-        return report;
-    }
+    case State::Streaming:
+        return streamReport(nowMs);
     }
     return std::nullopt;
 }

@@ -84,6 +84,15 @@ public:
     std::array<std::function<double(double)>, 2> signal;
     std::array<double, 2> dcVolts{0.5, 0.0};
 
+    // ---- streaming (after code 12) ----
+    // Signals: each report carries 32 sample pairs of the inputs from the moment it is sent
+    // (channel 1 in the even bytes, channel 2 in the odd ones), so byte 15 is a channel 2
+    // sample and byte 16 a channel 1 sample. Counter: each report carries its 16-bit number
+    // instead, the low byte in the even bytes and the high byte in the odd ones.
+    enum class StreamPattern { Signals, Counter };
+    StreamPattern streamPattern = StreamPattern::Signals;
+    std::uint16_t streamCounter = 0; // the number of the next counter report
+
     // ---- faults ----
     bool silent = false;          // the instrument sends nothing at all
     int reportsUntilSilence = -1; // go silent after this many more reports (-1: never)
@@ -94,6 +103,7 @@ public:
 private:
     std::optional<Payload> produce(std::int64_t nowMs);
     void applySettings(const Payload& report); // a settings record (code 14)
+    Payload streamReport(std::int64_t nowMs);
     void queueFrame(std::int64_t nowMs);
     bool findTrigger(double& triggerTime) const;
     double levelOf(int channel, double t) const; // unclipped sample value at time t
@@ -106,7 +116,6 @@ private:
     bool m_poweredOff = false;
     std::int64_t m_armedAt = 0;
     double m_freeRunTime = 0; // signal time of the next untriggered capture
-    double m_streamTime = 0;  // signal time of the next streamed sample
     std::uint32_t m_noiseState = 12345;
     std::deque<Payload> m_outbox; // replies and frame reports waiting to be sent
     std::vector<Payload> m_received;

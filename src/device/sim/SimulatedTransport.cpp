@@ -48,6 +48,11 @@ void SimulatedTransport::pace(Clock& clock, int intervalMs) {
 
 IoStatus SimulatedTransport::readReport(Payload& report, int) {
     if (m_model.disconnected) return IoStatus::Error;
+    if (!pending.empty()) {
+        report = pending.front();
+        pending.pop_front();
+        return IoStatus::Ok;
+    }
     if (m_pacer) return m_inbox.pop(report, 0);
     if (auto next = m_model.next(m_now())) {
         report = *next;

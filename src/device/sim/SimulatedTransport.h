@@ -7,6 +7,7 @@
 #include "device/Transport.h"
 #include "device/sim/InstrumentModel.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -23,7 +24,15 @@ public:
     bool open(QString* error) override;
     bool isOpen() const override { return m_open; }
     void close() override { m_open = false; }
-    void discardInput() override { m_inbox.clear(); }
+    // Reports already waiting in the host's input buffer: read before anything the model
+    // sends, dropped by discardInput() (a test puts leftovers there).
+    std::deque<Payload> pending;
+    int discards = 0; // discardInput() calls
+    void discardInput() override {
+        pending.clear();
+        m_inbox.clear();
+        ++discards;
+    }
     QString describe() const override { return QStringLiteral("simulated instrument"); }
     int reportLatencyMs() const override { return 0; } // nothing is ever on its way
     void setArrivalCallback(std::function<void()> callback) override {
