@@ -40,7 +40,7 @@ TEST(RecorderMode, TheRecorderTakesTheMainWindowsPlaceAndGivesItBack) {
 
     // The demo records its waves.
     QTest::mouseClick(recorder.findChild<QPushButton*>(QStringLiteral("recorderRun")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(program.recorder().state().sampleIndex > 5, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.recorder().state().sampleIndex > 5; }, 5000));
     QTest::mouseClick(recorder.findChild<QPushButton*>(QStringLiteral("recorderRun")), Qt::LeftButton);
     EXPECT_FALSE(program.recorder().recording());
 

@@ -5,6 +5,7 @@
 #include "RecorderRig.h"
 #include "files/Help.h"
 #include "files/Images.h"
+#include "files/gui/PrintPreview.h"
 #include "recorder/gui/RecorderPanel.h"
 #include "recorder/gui/RecorderScreenWidget.h"
 #include "support/TempDir.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -227,6 +229,38 @@ TEST_F(Window, ImagesThroughTheClipboardAndFiles) {
     prompts.answerFile(dir.file(QStringLiteral("missing.png")));
     action(QStringLiteral("&Open Image..."))->trigger();
     EXPECT_TRUE(prompts.calls.back().startsWith(QStringLiteral("fileError: ")));
+}
+
+TEST_F(Window, PrintItemsPreviewTheScreenAndRestWhileRecording) {
+    QStringList items;
+    for (QAction* a : window.fileMenu()->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Open Image..."), QStringLiteral("Open Da&ta..."),
+                                  QStringLiteral("-"), QStringLiteral("&Save Image..."),
+                                  QStringLiteral("&Print..."), QStringLiteral("P&rint Setup..."),
+                                  QStringLiteral("Save &Data..."), QStringLiteral("&AutoSave Data..."),
+                                  QStringLiteral("-"), QStringLiteral("E&xit")}));
+    PrintPreview* preview = window.printPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->kind(), PrintKind::Recorder);
+    preview->printer().setPageOrientation(QPageLayout::Portrait);
+
+    action(QStringLiteral("P&rint Setup..."))->trigger();
+    EXPECT_EQ(prompts.calls.back(), QStringLiteral("printSetup"));
+    action(QStringLiteral("&Print..."))->trigger();
+    EXPECT_EQ(prompts.calls.back(), QStringLiteral("showModal: Print Preview"));
+    ASSERT_TRUE(preview->previewPageLayout());
+    const ImageRect r = preview->previewPageLayout()->image;
+    EXPECT_EQ(preview->previewImage().pixel(r.l, r.t), screen.canvas().image().pixel(0, 0));
+    EXPECT_TRUE(preview->previewPageLayout()->list.empty()); // the recorder prints no parameter list
+    preview->close();
+
+    start();
+    for (const char* item : {"&Print...", "P&rint Setup..."})
+        EXPECT_FALSE(action(QString::fromLatin1(item))->isEnabled()) << item;
+    recorder.SpeedButtonRunClick(false);
+    for (const char* item : {"&Print...", "P&rint Setup..."})
+        EXPECT_TRUE(action(QString::fromLatin1(item))->isEnabled()) << item;
 }
 
 TEST_F(Window, ModesHelpAboutAndExit) {

@@ -14,8 +14,6 @@
 #include "ui/gui/BigScreenWindow.h"
 #include "recorder/gui/RecorderWindow.h"
 
-#include <QAction>
-#include <QMenu>
 #include <cstdio>
 
 #include <QDateTime>
@@ -169,17 +167,6 @@ void Program::attachCircuitAnalyzer() {
 void Program::attachRecorder(QWidget* parametersWindow) {
     m_recorderWindow = std::make_unique<RecorderWindow>(m_recorder, m_recorderScreen, m_prompts);
     m_recorderWindow->setWindowIcon(m_window->windowIcon());
-    // "&Print..." and "P&rint Setup..." after "&Save Image...", both idle while recording.
-    auto* print = new PrintPreview(PrintKind::Recorder, m_prompts, m_recorderWindow.get());
-    print->setSource([this] { return m_recorderScreen.canvas().image(); });
-    QMenu* file = m_recorderWindow->fileMenu();
-    QAction* saveData = nullptr;
-    for (QAction* a : file->actions())
-        if (a->text() == QStringLiteral("Save &Data...")) saveData = a;
-    print->addMenuItems(*file, saveData, QStringLiteral("&Print..."), QStringLiteral("P&rint Setup..."));
-    for (QAction* a : file->actions())
-        if (a->text() == QStringLiteral("&Print...") || a->text() == QStringLiteral("P&rint Setup..."))
-            m_recorderWindow->lockWhileRecording(a);
     QObject::connect(m_recorderWindow.get(), &RecorderWindow::aboutRequested, [this] {
         if (auto* about = m_window->findChild<AboutDialog*>()) m_prompts.showModal(*about);
     });

@@ -3,6 +3,7 @@
 #include "base/Prompts.h"
 #include "files/Help.h"
 #include "files/Images.h"
+#include "files/gui/PrintPreview.h"
 #include "recorder/RecorderScreen.h"
 #include "recorder/gui/RecorderPanel.h"
 #include "recorder/gui/RecorderScreenWidget.h"
@@ -156,6 +157,14 @@ void RecorderWindow::buildMenus() {
     m_saveData =
         file->addAction(QStringLiteral("Save &Data..."), &m_controller, &RecorderController::N1Click);
     lockWhileRecording(m_saveData);
+    // "&Print..." and "P&rint Setup..." come before "Save &Data...", idle while recording.
+    m_print = new PrintPreview(PrintKind::Recorder, m_prompts, this);
+    m_print->setSource([this] { return m_screen.canvas().image(); });
+    m_print->addMenuItems(*file, m_saveData, QStringLiteral("&Print..."), QStringLiteral("P&rint Setup..."));
+    const QList<QAction*> fileItems = file->actions();
+    const qsizetype saveDataAt = fileItems.indexOf(m_saveData);
+    lockWhileRecording(fileItems.at(saveDataAt - 1));
+    lockWhileRecording(fileItems.at(saveDataAt - 2));
     lockWhileRecording(
         file->addAction(QStringLiteral("&AutoSave Data..."), &m_controller, &RecorderController::N2Click));
     file->addSeparator();

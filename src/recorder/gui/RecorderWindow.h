@@ -15,6 +15,7 @@ class QScrollBar;
 
 namespace tarvik {
 
+class PrintPreview;
 class Prompts;
 class RecorderController;
 class RecorderPanel;
@@ -31,8 +32,8 @@ public:
     RecorderScreenWidget* screenWidget() const { return m_screenWidget; }
     RecorderPanel* panel() const { return m_panel; }
     QMenu* fileMenu() const { return m_fileMenu; }
-    // Items and controls a recording disables (and `lopetus` enables again); other parts of
-    // the program add theirs ("&Print...", "P&rint Setup...").
+    PrintPreview* printPreview() const { return m_print; } // "&Print...", "P&rint Setup..."
+    // Items and controls a recording disables (and `lopetus` enables again).
     void lockWhileRecording(QObject* item);
     // Closing as part of a mode switch only hides the window; any other close ends the program.
     void closeForModeSwitch();
@@ -67,6 +68,7 @@ private:
     QMenu* m_fileMenu = nullptr;
     QAction* m_saveData = nullptr;
     QAction* m_paste = nullptr;
+    PrintPreview* m_print = nullptr;
     QList<QPointer<QObject>> m_locked;
     bool m_modeSwitch = false;
 };
