@@ -11,32 +11,43 @@ FileWriteResult writeHistoryFile(const QString& path, const TraceHistory& histor
                                                 static_cast<qsizetype>(records.size())));
 }
 
-std::optional<std::vector<std::uint8_t>> readHistoryFile(const QString& path, QString* error) {
-    auto fail = [&](const QString& why) -> std::optional<std::vector<std::uint8_t>> {
-        if (error)
-            *error =
-                QStringLiteral("The file \"%1\" could not be opened as a history file: %2.").arg(path, why);
-        return std::nullopt;
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+namespace {
+
+std::optional<std::vector<std::uint8_t>> failed(const QString& name, const QString& why, QString* error) {
+    if (error)
+        *error = QStringLiteral("The file \"%1\" could not be opened as a history file: %2.").arg(name, why);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> readHistoryFile(QIODevice& device, const QString& name,
+                                                         QString* error) {
     std::vector<std::uint8_t> records(static_cast<std::size_t>(kHistoryFileBytes));
     char* data = reinterpret_cast<char*>(records.data());
     qint64 got = 0;
     while (got < kHistoryFileBytes) {
-        const qint64 n = file.read(data + got, kHistoryFileBytes - got);
-        if (n < 0) return fail(file.errorString());
+        const qint64 n = device.read(data + got, kHistoryFileBytes - got);
+        if (n < 0) return failed(name, device.errorString(), error);
         if (n == 0) break;
         got += n;
     }
     char extra = 0;
-    const bool longer = got == kHistoryFileBytes && file.read(&extra, 1) == 1;
+    const bool longer = got == kHistoryFileBytes && device.read(&extra, 1) == 1;
     if (got != kHistoryFileBytes || longer)
-        return fail(QStringLiteral("a history file holds exactly %1 bytes (1001 frames of %2), this one %3")
-                        .arg(kHistoryFileBytes)
-                        .arg(TraceHistory::kSlotBytes)
-                        .arg(longer ? QStringLiteral("more") : QString::number(got)));
+        return failed(name,
+                      QStringLiteral("a history file holds exactly %1 bytes (1001 frames of %2), this one %3")
+                          .arg(kHistoryFileBytes)
+                          .arg(TraceHistory::kSlotBytes)
+                          .arg(longer ? QStringLiteral("more") : QString::number(got)),
+                      error);
     return records;
+}
+
+std::optional<std::vector<std::uint8_t>> readHistoryFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return failed(path, file.errorString(), error);
+    return readHistoryFile(file, path, error);
 }
 
 } // namespace tarvik

@@ -6,6 +6,7 @@
 #include "base/SafeFile.h"
 #include "display/TraceHistory.h"
 
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -21,5 +22,8 @@ FileWriteResult writeHistoryFile(const QString& path, const TraceHistory& histor
 // The file's frames, oldest first; none, with a message naming the file, when it cannot be
 // read or is not exactly kHistoryFileBytes long.
 std::optional<std::vector<std::uint8_t>> readHistoryFile(const QString& path, QString* error);
+// The same from an open device; `name` names it in the message.
+std::optional<std::vector<std::uint8_t>> readHistoryFile(QIODevice& device, const QString& name,
+                                                         QString* error);
 
 } // namespace tarvik

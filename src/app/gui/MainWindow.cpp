@@ -17,6 +17,7 @@
 #include "files/gui/PrintPreview.h"
 #include "files/gui/WindowPlace.h"
 #include "generator/WaveSequence.h"
+#include "files/gui/ScopeFileMenus.h"
 #include "generator/gui/GeneratorMenus.h"
 #include "generator/gui/GeneratorPanel.h"
 #include "generator/gui/GeneratorTools.h"
@@ -309,6 +310,11 @@ void MainWindow::attachPersistence() {
 void MainWindow::attachHistory(TraceHistory& history) {
     m_historyBar = new HistoryBar(history, m_horizontal, centralWidget());
     m_horizontalRow->insertWidget(1, m_historyBar, 1);
+}
+
+void MainWindow::attachFiles(ScopeFiles& files) {
+    addScopeFileMenus(files, *menuBar(), *m_fileMenu, m_historyBar ? m_historyBar->saveAction() : nullptr,
+                      m_historyBar ? m_historyBar->openAction() : nullptr);
 }
 
 void MainWindow::attachGenerator(GeneratorController& generator, Clock& clock, WaveLibraryFiles& library) {

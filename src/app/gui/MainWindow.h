@@ -28,6 +28,7 @@ class PrintPreview;
 class SpectrumAnalyzer;
 class FrontPanel;
 class HistoryBar;
+class ScopeFiles;
 class PersistenceControls;
 class TraceHistory;
 class GeneratorController;
@@ -60,6 +61,9 @@ public:
     void attachPersistence();
     // The "History" panel and the history slider under the screen.
     void attachHistory(TraceHistory& history);
+    // The data, spectrum, image and export items of the File menu, the "Edit" menu and the
+    // history bar's "Save History" and "Open History" (after attachHistory).
+    void attachFiles(ScopeFiles& files);
     PersistenceControls* persistenceControls() const { return m_persistence; }
     HistoryBar* historyBar() const { return m_historyBar; }
     // The generator's panel, "More Waveforms", its engine window, menus and tool windows

@@ -9,6 +9,7 @@
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
 #include "files/Help.h"
+#include "files/ScopeFiles.h"
 #include "files/gui/PrintPreview.h"
 #include "files/gui/WindowPlace.h"
 #include "ui/gui/BigScreenWindow.h"
@@ -52,6 +53,10 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_bigWindow = new BigScreenWindow(m_scope, m_screens, m_clock, m_window.get());
     m_bigWindow->attachHistory(m_history, *m_window->historyBar());
     m_window->attachBigScreen(*m_bigWindow);
+    auto* files =
+        new ScopeFiles(m_scope, m_screen, m_history, m_analyzer.spectrum(), m_prompts, m_window.get());
+    files->documentsFolder = folders::documentsFolder();
+    m_window->attachFiles(*files);
     m_window->attachGenerator(m_generator, m_clock, m_waveLibrary);
     m_controller.hooks.generatorOff = [this] { m_generator.startupOff(m_link.demoMode()); };
     m_controller.hooks.hardwareSelected = [this] { m_generator.hardwareSelected(m_link.demoMode()); };
