@@ -157,8 +157,9 @@ TEST(PersistenceWindow, HistoryPanelSliderKeysAndContextMenu) {
     // The context menu, by a right click on the slider.
     d.rightClick(bar.slider());
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.menu()->isVisible(); }, 2000));
-    EXPECT_FALSE(bar.saveAction()->isEnabled());
-    EXPECT_FALSE(bar.openAction()->isEnabled());
+    // The history files behind "Save History" and "Open History" are tested with the file menus.
+    EXPECT_TRUE(bar.saveAction()->isEnabled());
+    EXPECT_TRUE(bar.openAction()->isEnabled());
     d.clickItem(bar.menu(), QStringLiteral("Clear History"));
     EXPECT_EQ(status->text(), QStringLiteral("Trace: 0"));
     EXPECT_EQ(d.program.history().writePosition(), 0);
