@@ -22,8 +22,8 @@ protected:
         commands.sendTriggerReset();
         scope.showTriggerResetState();
     }
-    void signal(const char* spec) {
-        model.setSignal(*sim::parseSignalSpec(QString::fromLatin1(spec), nullptr));
+    void signal(const char* setting) {
+        model.setSignal(*sim::parseSignalSetting(QString::fromLatin1(setting), nullptr));
     }
     // Runs autoset on a channel to its end; false if it never ends.
     bool run(int channel) {

@@ -108,7 +108,7 @@ protected:
         server = std::make_unique<sim::SimServer>(socket);
         server->withModel([](sim::InstrumentModel& m) {
             m.captureTimeMs = 5;
-            m.setSignal(*sim::parseSignalSpec(QStringLiteral("1=square,1000,1"), nullptr));
+            m.setSignal(*sim::parseSignalSetting(QStringLiteral("1=square,1000,1"), nullptr));
             return 0;
         });
         ASSERT_TRUE(server->start(nullptr));

@@ -39,8 +39,8 @@ TEST(Streaming, CounterReportsCarryTheirNumberAndStopWithCode9) {
 TEST(Streaming, SlowSignalsFollowTheClock) {
     InstrumentModel model;
     model.noise = false;
-    model.setSignal(*parseSignalSpec(QStringLiteral("1=square,0.5,4"), nullptr));
-    model.setSignal(*parseSignalSpec(QStringLiteral("2=dc,0,0,-1"), nullptr));
+    model.setSignal(*parseSignalSetting(QStringLiteral("1=square,0.5,4"), nullptr));
+    model.setSignal(*parseSignalSetting(QStringLiteral("2=dc,0,0,-1"), nullptr));
     model.receive(command(cmd::Stream), 0);
     // 2 V per division, zero at 127: +2 V is 32 levels up, -1 V 16 down.
     const auto first = model.next(100), later = model.next(1100);

@@ -353,8 +353,8 @@ TEST(InstrumentModel, SignalOptionsParseAndShapeTheFrames) {
           Case{"1=sine,0,1", false}, Case{"1=sine,1000", false}, Case{"1=sine,1k,1", false},
           Case{"1=sine,1,-1", false}, Case{"sine,1,1", false}, Case{"1=sine,1,1,0,9", false}}) {
         QString error;
-        const auto spec = sim::parseSignalSpec(QString::fromLatin1(c.text), &error);
-        EXPECT_EQ(spec.has_value(), c.ok) << c.text;
+        const auto setting = sim::parseSignalSetting(QString::fromLatin1(c.text), &error);
+        EXPECT_EQ(setting.has_value(), c.ok) << c.text;
         EXPECT_EQ(error.isEmpty(), c.ok) << c.text;
     }
 
@@ -363,7 +363,7 @@ TEST(InstrumentModel, SignalOptionsParseAndShapeTheFrames) {
     sim::InstrumentModel model;
     model.noise = false;
     model.captureTimeMs = 0;
-    model.setSignal(*sim::parseSignalSpec(QStringLiteral("2=square,1000,1,0.25"), nullptr));
+    model.setSignal(*sim::parseSignalSetting(QStringLiteral("2=square,1000,1,0.25"), nullptr));
     Payload settings = command(14);
     SettingsRecord record{5, 2, 127, 127, 127, 9, 0, 0, 0, 0, 0}; // channel 2 at 0.2 V/div, free run
     std::copy(record.begin(), record.end(), settings.begin() + 1);

@@ -187,15 +187,15 @@ int main(int argc, char** argv) {
         std::fputs("tarvik-sim: --stream-pattern is signals or counter\n", stderr);
         return 2;
     }
-    std::vector<tarvik::sim::SignalSpec> signalSpecs;
+    std::vector<tarvik::sim::SignalSetting> signalSettings;
     for (const QString& text : parser.values(signalOption)) {
         QString error;
-        const auto spec = tarvik::sim::parseSignalSpec(text, &error);
-        if (!spec) {
+        const auto setting = tarvik::sim::parseSignalSetting(text, &error);
+        if (!setting) {
             std::fprintf(stderr, "tarvik-sim: --signal %s: %s\n", qPrintable(text), qPrintable(error));
             return 2;
         }
-        signalSpecs.push_back(*spec);
+        signalSettings.push_back(*setting);
     }
 
     std::optional<tarvik::sim::Circuit> ch1Circuit;
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
             model.streamPattern = tarvik::sim::InstrumentModel::StreamPattern::Counter;
         model.reportsUntilSilence = intValue(silentAfter, -1);
         model.staleBeforeFrame = intValue(stale, 0);
-        for (const tarvik::sim::SignalSpec& spec : signalSpecs) model.setSignal(spec);
+        for (const tarvik::sim::SignalSetting& setting : signalSettings) model.setSignal(setting);
         model.garbageBeforeFrame = intValue(garbage, 0);
         tarvik::sim::attachGeneratorOutput(model, ch1Circuit, parser.isSet(ch2));
         return 0;

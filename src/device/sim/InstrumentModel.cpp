@@ -26,7 +26,7 @@ double sampleRateForCode(int timebaseCode) {
     return 25000; // the codes used outside the oscilloscope
 }
 
-std::optional<SignalSpec> parseSignalSpec(const QString& text, QString* error) {
+std::optional<SignalSetting> parseSignalSetting(const QString& text, QString* error) {
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -38,29 +38,29 @@ std::optional<SignalSpec> parseSignalSpec(const QString& text, QString* error) {
     const QStringList fields = text.mid(equals + 1).split(QLatin1Char(','));
     if (fields.size() < 3 || fields.size() > 4)
         return fail(QStringLiteral("give KIND,HZ,VPP and an optional DC, as in 1=sine,1000,2"));
-    SignalSpec spec;
-    spec.channel = channel.toInt();
+    SignalSetting setting;
+    setting.channel = channel.toInt();
     const QString kind = fields[0].trimmed().toLower();
     if (kind == QLatin1String("sine"))
-        spec.kind = SignalSpec::Kind::Sine;
+        setting.kind = SignalSetting::Kind::Sine;
     else if (kind == QLatin1String("square"))
-        spec.kind = SignalSpec::Kind::Square;
+        setting.kind = SignalSetting::Kind::Square;
     else if (kind == QLatin1String("triangle"))
-        spec.kind = SignalSpec::Kind::Triangle;
+        setting.kind = SignalSetting::Kind::Triangle;
     else if (kind == QLatin1String("dc"))
-        spec.kind = SignalSpec::Kind::Dc;
+        setting.kind = SignalSetting::Kind::Dc;
     else
         return fail(QStringLiteral("the kind must be sine, square, triangle or dc"));
     const auto hz = parseNumber(fields[1]), vpp = parseNumber(fields[2]);
     const auto dc = fields.size() == 4 ? parseNumber(fields[3]) : std::optional<double>(0.0);
     if (!hz || !vpp || !dc) return fail(QStringLiteral("HZ, VPP and DC must be numbers"));
     if (*hz < 0 || *vpp < 0) return fail(QStringLiteral("HZ and VPP cannot be negative"));
-    if (spec.kind != SignalSpec::Kind::Dc && *hz <= 0)
+    if (setting.kind != SignalSetting::Kind::Dc && *hz <= 0)
         return fail(QStringLiteral("a wave needs a frequency above 0"));
-    spec.hz = *hz;
-    spec.vpp = *vpp;
-    spec.dc = *dc;
-    return spec;
+    setting.hz = *hz;
+    setting.vpp = *vpp;
+    setting.dc = *dc;
+    return setting;
 }
 
 InstrumentModel::InstrumentModel() {
@@ -71,24 +71,24 @@ InstrumentModel::InstrumentModel() {
     m_settings = buildSettingsRecord(defaults, m_settings);
 }
 
-void InstrumentModel::setSignal(const SignalSpec& spec) {
-    const int ch = std::clamp(spec.channel, 1, 2) - 1;
-    const double amplitude = spec.vpp / 2, hz = spec.hz;
-    dcVolts[ch] = spec.dc;
-    switch (spec.kind) {
-    case SignalSpec::Kind::Sine:
+void InstrumentModel::setSignal(const SignalSetting& setting) {
+    const int ch = std::clamp(setting.channel, 1, 2) - 1;
+    const double amplitude = setting.vpp / 2, hz = setting.hz;
+    dcVolts[ch] = setting.dc;
+    switch (setting.kind) {
+    case SignalSetting::Kind::Sine:
         signal[ch] = [=](double t) { return amplitude * std::sin(2 * std::numbers::pi * hz * t); };
         break;
-    case SignalSpec::Kind::Square:
+    case SignalSetting::Kind::Square:
         signal[ch] = [=](double t) { return amplitude * squareWave(t, hz); };
         break;
-    case SignalSpec::Kind::Triangle:
+    case SignalSetting::Kind::Triangle:
         signal[ch] = [=](double t) {
             const double phase = std::fmod(t * hz, 1.0); // rising in the first half
             return amplitude * (phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
         };
         break;
-    case SignalSpec::Kind::Dc:
+    case SignalSetting::Kind::Dc:
         signal[ch] = [](double) { return 0.0; };
         break;
     }

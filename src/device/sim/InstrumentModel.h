@@ -27,7 +27,7 @@ double sampleRateForCode(int timebaseCode);
 
 // A test signal for one input: a wave of a frequency and a peak-to-peak voltage, on a DC part
 // that AC coupling removes. A "dc" signal is the DC part alone.
-struct SignalSpec {
+struct SignalSetting {
     enum class Kind { Sine, Square, Triangle, Dc };
     int channel = 1; // 1 or 2
     Kind kind = Kind::Sine;
@@ -37,7 +37,7 @@ struct SignalSpec {
 };
 // Reads "CH=KIND,HZ,VPP[,DC]" ("1=sine,1000,2", "2=dc,0,0,0.5"); none, and the reason in
 // `error`, for anything else.
-std::optional<SignalSpec> parseSignalSpec(const QString& text, QString* error);
+std::optional<SignalSetting> parseSignalSetting(const QString& text, QString* error);
 
 class InstrumentModel {
 public:
@@ -67,8 +67,8 @@ public:
 
     // The sample value a channel reads for a voltage under the current settings.
     int sampleFor(int channel, double volts) const;
-    // Replaces the signal of the spec's channel.
-    void setSignal(const SignalSpec& spec);
+    // Replaces the signal of the setting's channel.
+    void setSignal(const SignalSetting& setting);
 
     // ---- configuration ----
     std::array<char, 4> firmware{'1', '.', '0', '4'};
