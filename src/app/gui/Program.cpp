@@ -12,8 +12,8 @@
 #include "files/ScopeFiles.h"
 #include "files/gui/PrintPreview.h"
 #include "files/gui/WindowPlace.h"
-#include "ui/gui/BigScreenWindow.h"
 #include "recorder/gui/RecorderWindow.h"
+#include "ui/gui/BigScreenWindow.h"
 
 #include <cstdio>
 
@@ -187,6 +187,7 @@ void Program::attachRecorder(QWidget* parametersWindow) {
                      &RecorderController::markReapplyPositions);
     if (!m_recordFile.isEmpty()) {
         m_controller.unattended = true;
+        m_prompts.setUnattended(true);
         QObject::connect(&m_controller, &AppController::startupFinished, [this] { startRecording(); });
     }
 }
@@ -206,6 +207,7 @@ void Program::startRecording() {
     if (!m_recorder.armAutoSave(m_recordFile, true, &error)) return fail(error);
     m_recorder.SpeedButtonRunClick(true);
     if (!m_recorder.recording()) return fail(QStringLiteral("the recording did not start"));
+    m_prompts.setUnattended(false); // someone at the screen may stop, save and look around
     std::fprintf(stderr, "tarvik: recording to \"%s\" at %s per division\n", qPrintable(m_recordFile),
                  qPrintable(m_recordTimeDiv));
 }

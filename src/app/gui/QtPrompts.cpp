@@ -22,6 +22,10 @@ bool QtPrompts::interactive() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+bool QtPrompts::shows() const {
+    return !m_unattended && interactive();
+}
+
 bool QtPrompts::headlessAnswer(const char* kind, const QString& text) const {
     const bool answer =
         qEnvironmentVariable("TARVIK_PROMPT_ANSWER").compare(QLatin1String("no"), Qt::CaseInsensitive) != 0;
@@ -33,7 +37,7 @@ bool QtPrompts::headlessAnswer(const char* kind, const QString& text) const {
 }
 
 void QtPrompts::information(const QString& text) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("information", text);
         return;
     }
@@ -41,7 +45,7 @@ void QtPrompts::information(const QString& text) {
 }
 
 void QtPrompts::titledInformation(const QString& title, const QString& text) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("information", text);
         return;
     }
@@ -49,7 +53,7 @@ void QtPrompts::titledInformation(const QString& title, const QString& text) {
 }
 
 void QtPrompts::warning(const QString& text) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("warning", text);
         return;
     }
@@ -57,20 +61,20 @@ void QtPrompts::warning(const QString& text) {
 }
 
 bool QtPrompts::yesNo(const QString& text) {
-    if (!interactive()) return headlessAnswer("question", text);
+    if (!shows()) return headlessAnswer("question", text);
     return QMessageBox::question(m_parent, QStringLiteral("Confirm"), displayText(text),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 bool QtPrompts::okCancel(const QString& text) {
-    if (!interactive()) return headlessAnswer("question", text);
+    if (!shows()) return headlessAnswer("question", text);
     return QMessageBox::information(m_parent, QStringLiteral("Information"), displayText(text),
                                     QMessageBox::Ok | QMessageBox::Cancel,
                                     QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 void QtPrompts::noHardwareResponse() {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("window", QStringLiteral("No hardware response!"));
         return;
     }
@@ -79,7 +83,7 @@ void QtPrompts::noHardwareResponse() {
 }
 
 std::optional<bool> QtPrompts::chooseDemoMode(bool demoNow) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("window", QStringLiteral("Please select the oscilloscope hardware"));
         return demoNow;
     }
@@ -89,7 +93,7 @@ std::optional<bool> QtPrompts::chooseDemoMode(bool demoNow) {
 }
 
 EtsNoticeAnswer QtPrompts::etsNotice() {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("window", QStringLiteral("Equivalent Time Sampling (ETS) mode is now selected."));
         return {};
     }
@@ -99,7 +103,7 @@ EtsNoticeAnswer QtPrompts::etsNotice() {
 }
 
 void QtPrompts::showModal(QDialog& window) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("window", window.windowTitle());
         return;
     }
@@ -107,7 +111,7 @@ void QtPrompts::showModal(QDialog& window) {
 }
 
 bool QtPrompts::printSetup(QPrinter& printer) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("window", QStringLiteral("Print Setup"));
         return false;
     }
@@ -116,7 +120,7 @@ bool QtPrompts::printSetup(QPrinter& printer) {
 }
 
 YesNoCancel QtPrompts::yesNoCancel(const QString& text) {
-    if (!interactive()) return headlessAnswer("question", text) ? YesNoCancel::Yes : YesNoCancel::No;
+    if (!shows()) return headlessAnswer("question", text) ? YesNoCancel::Yes : YesNoCancel::No;
     switch (QMessageBox::question(m_parent, QStringLiteral("Confirm"), displayText(text),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Yes)) {
@@ -130,7 +134,7 @@ YesNoCancel QtPrompts::yesNoCancel(const QString& text) {
 }
 
 void QtPrompts::fileError(const QString& text) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("File Error", text);
         return;
     }
@@ -139,7 +143,7 @@ void QtPrompts::fileError(const QString& text) {
 }
 
 QString QtPrompts::askFile(const FileQuestion& q, bool save) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer(save ? "save file (cancelled)" : "open file (cancelled)", q.caption);
         return {};
     }
@@ -161,7 +165,7 @@ QString QtPrompts::saveFileName(const FileQuestion& question) {
 }
 
 std::optional<std::uint32_t> QtPrompts::chooseColor(std::uint32_t rgb) {
-    if (!interactive()) {
+    if (!shows()) {
         headlessAnswer("window", QStringLiteral("Color"));
         return std::nullopt;
     }
