@@ -2,13 +2,12 @@
 
 #include "analyzer/Levels.h"
 #include "base/SafeFile.h"
+#include "files/Images.h"
 #include "generator/GeneratorController.h"
 #include "scope/ScopeController.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace tarvik {
 
@@ -33,8 +32,6 @@ const QString kAverageText = QStringLiteral(
     "using the Options/Average menu option of the oscilloscope.\r6. Select proper wait time using "
     "Options/Wait Time menu option of the Bode Plotter.\rThe wait time must be long enough to allow the "
     "waveform stabilize on the oscilloscope screen after every frequency step.");
-
-constexpr int kMaxPictureSide = 8192;
 
 QString readFailedMessage(const QString& path, const QString& reason) {
     return QStringLiteral("The file \"%1\" could not be read: %2.").arg(path, reason);
@@ -322,17 +319,9 @@ bool AnalyzerController::openData(const QString& path) {
 }
 
 bool AnalyzerController::saveImage(const QString& path) {
-    const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!m_plot.image().save(&buffer, png ? "PNG" : "BMP")) {
-        m_prompts.fileError(fileWriteFailedMessage(path, QStringLiteral("the picture could not be encoded")));
-        return false;
-    }
-    const FileWriteResult result = writeFileSafely(path, bytes);
-    if (!result) {
-        m_prompts.fileError(fileWriteFailedMessage(path, result.reason));
+    QString error;
+    if (!images::save(m_plot.image(), path, &error)) {
+        m_prompts.fileError(error);
         return false;
     }
     setCaption(QFileInfo(path).fileName());
@@ -341,19 +330,13 @@ bool AnalyzerController::saveImage(const QString& path) {
 
 bool AnalyzerController::openImage(const QString& path) {
     if (running()) return false;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) {
-        m_prompts.fileError(readFailedMessage(path, QStringLiteral("the picture is too large")));
+    QString error;
+    const std::optional<QImage> picture = images::open(path, &error);
+    if (!picture) {
+        m_prompts.fileError(error);
         return false;
     }
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        m_prompts.fileError(readFailedMessage(path, reader.errorString()));
-        return false;
-    }
-    showPicture(picture, QFileInfo(path).fileName());
+    showPicture(*picture, QFileInfo(path).fileName());
     return true;
 }
 

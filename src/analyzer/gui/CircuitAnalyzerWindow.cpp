@@ -5,6 +5,7 @@
 #include "display/gui/AddTextWindow.h"
 #include "files/Folders.h"
 #include "files/Help.h"
+#include "files/Images.h"
 #include "scope/ScopeController.h"
 
 #include <QActionGroup>
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -275,15 +275,10 @@ void CircuitAnalyzerWindow::buildMenus() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     item(
         edit, QStringLiteral("&Copy Image"), "copyImageAction",
-        [this] { QApplication::clipboard()->setImage(m_analyzer.plot().image()); }, false);
+        [this] { images::copyToClipboard(m_analyzer.plot().image()); }, false);
     item(
         edit, QStringLiteral("&Paste Image"), "pasteImageAction",
-        [this] {
-            const QMimeData* data = QApplication::clipboard()->mimeData();
-            if (data && data->hasImage())
-                m_analyzer.showPicture(QApplication::clipboard()->image(), QString());
-        },
-        true);
+        [this] { m_analyzer.showPicture(images::clipboardImage(), QString()); }, true);
     item(
         edit, QStringLiteral("Copy &Data"), "copyDataAction",
         [this] { QApplication::clipboard()->setText(m_analyzer.dataText()); }, false);
