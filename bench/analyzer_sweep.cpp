@@ -5,22 +5,17 @@
 
 #include "analyzer/AnalyzerController.h"
 #include "device/sim/GeneratorOutput.h"
-#include "device/sim/SimulatedTransport.h"
 #include "generator/GeneratorController.h"
-#include "scope/ScopeController.h"
-#include "support/QuietPrompts.h"
-
-#include <QGuiApplication>
-#include <benchmark/benchmark.h>
+#include "support/GuiMain.h"
+#include "support/SimulatedScope.h"
 
 using namespace tarvik;
 
 namespace {
 
-struct Bench {
+struct Bench : bench::SimulatedScope {
     Bench()
-        : link(std::make_unique<sim::SimulatedTransport>(model, [this] { return clock.nowMs(); })),
-          commands(link), scope(clock, prompts, commands), generator(clock, prompts, commands, 1),
+        : SimulatedScope(Time::Virtual), generator(clock, prompts, commands, 1),
           analyzer(clock, prompts, scope, generator) {
         sim::attachGeneratorOutput(model, sim::Circuit{sim::Circuit::Kind::RcLowPass, 1000}, true);
         link.OpenDeviceW();
@@ -30,12 +25,6 @@ struct Bench {
         analyzer.setNormalize(true);
         analyzer.setPhasePlot(true);
     }
-    sim::InstrumentModel model;
-    VirtualClock clock;
-    bench::QuietPrompts prompts;
-    DeviceLink link;
-    CommandSet commands;
-    ScopeController scope;
     GeneratorController generator;
     AnalyzerController analyzer;
 };
@@ -57,11 +46,4 @@ BENCHMARK(BM_AnalyzerSweep)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // the plot draws its labels with the platform font
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TARVIK_BENCHMARK_MAIN_WITH_FONTS()

@@ -9,15 +9,13 @@
 #include "analysis/SpectrumAnalyzer.h"
 #include "analysis/WaveformParameters.h"
 #include "device/SharedMemory.h"
-#include "device/sim/SimulatedTransport.h"
 #include "display/ScopeScreens.h"
 #include "display/TraceHistory.h"
 #include "scope/ScopeRemoteControl.h"
 #include "support/AllocationCounter.h"
-#include "support/QuietPrompts.h"
+#include "support/GuiMain.h"
+#include "support/SimulatedScope.h"
 
-#include <QGuiApplication>
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 using namespace tarvik;
@@ -25,8 +23,8 @@ using namespace tarvik;
 namespace {
 
 // Everything a frame passes through, set up as the program sets it up.
-struct Pipeline {
-    Pipeline() : link(std::make_unique<sim::SimulatedTransport>(model)), commands(link) {
+struct Pipeline : bench::SimulatedScope {
+    Pipeline() {
         model.captureTimeMs = 0;
         link.OpenDeviceW();
         scope.setView(&screens);
@@ -64,12 +62,6 @@ struct Pipeline {
         screens.piirrot();
     }
 
-    VirtualClock clock;
-    bench::QuietPrompts prompts;
-    sim::InstrumentModel model;
-    DeviceLink link;
-    CommandSet commands;
-    ScopeController scope{clock, prompts, commands};
     ScopeScreen screen{scope};
     TraceHistory history{scope}; // every frame is stored
     ScopeScreen big{scope, ScreenGeometry::bigScreen()};
@@ -134,11 +126,4 @@ BENCHMARK(BM_frame_spectrum)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the screen's labels
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TARVIK_BENCHMARK_MAIN_WITH_FONTS()

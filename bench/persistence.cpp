@@ -4,13 +4,11 @@
 // and six divisions with noise of up to two levels, different in every frame; the benchmark
 // reports the time per frame and the heap allocations on the path.
 
-#include "device/sim/SimulatedTransport.h"
 #include "display/ScopeScreen.h"
 #include "support/AllocationCounter.h"
-#include "support/QuietPrompts.h"
+#include "support/GuiMain.h"
+#include "support/SimulatedScope.h"
 
-#include <QGuiApplication>
-#include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -21,9 +19,8 @@ namespace {
 
 constexpr int kRecords = 16; // noisy frames cycled through
 
-struct Setup {
-    explicit Setup(int mode, int duration)
-        : link(std::make_unique<sim::SimulatedTransport>(model)), commands(link) {
+struct Setup : bench::SimulatedScope {
+    explicit Setup(int mode, int duration) {
         scope.setView(&screen);
         scope.selectDefaults();
         scope.setFileReplay(true);
@@ -58,12 +55,6 @@ struct Setup {
         screen.piirrot();
     }
 
-    VirtualClock clock;
-    bench::QuietPrompts prompts;
-    sim::InstrumentModel model;
-    DeviceLink link;
-    CommandSet commands;
-    ScopeController scope{clock, prompts, commands};
     ScopeScreen screen{scope};
     std::array<std::vector<std::int32_t>, kRecords> records;
     int next = 1;
@@ -95,11 +86,4 @@ BENCHMARK(BM_variable_32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TARVIK_BENCHMARK_MAIN_WITH_FONTS()

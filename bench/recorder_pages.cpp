@@ -1,16 +1,14 @@
 // A long AutoSave file in the viewer: opening a 100 MB file (the pass that indexes it, then
 // the first page on the screen) and turning pages far into it with ">>" and "<<".
 
-#include "device/sim/SimulatedTransport.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecorderScreen.h"
 #include "recorder/TessalyFile.h"
-#include "support/QuietPrompts.h"
+#include "support/GuiMain.h"
+#include "support/SimulatedScope.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace tarvik;
 
@@ -43,8 +41,8 @@ const QString& bigFile() {
     return path;
 }
 
-struct Viewer {
-    Viewer() : link(std::make_unique<sim::SimulatedTransport>(model)), commands(link) {
+struct Viewer : bench::SimulatedScope {
+    Viewer() {
         link.setDemoMode(true);
         recorder.setView(&screen);
         recorder.enter();
@@ -54,12 +52,6 @@ struct Viewer {
         while (recorder.indexing()) clock.advance(1); // the window's turns between the steps
     }
 
-    VirtualClock clock;
-    bench::QuietPrompts prompts;
-    sim::InstrumentModel model;
-    DeviceLink link;
-    CommandSet commands;
-    ScopeController scope{clock, prompts, commands};
     RecorderController recorder{clock, prompts, scope};
     RecorderScreen screen{recorder};
 };
@@ -91,11 +83,4 @@ BENCHMARK(BM_page_turn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the screen's labels
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TARVIK_BENCHMARK_MAIN_WITH_FONTS()

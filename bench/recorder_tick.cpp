@@ -4,24 +4,20 @@
 // after 10^3 and 10^9 samples (longer line numbers), with the heap allocations per tick, and
 // the tick that wraps the screen on its own.
 
-#include "device/sim/SimulatedTransport.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecorderScreen.h"
 #include "support/AllocationCounter.h"
-#include "support/QuietPrompts.h"
+#include "support/GuiMain.h"
+#include "support/SimulatedScope.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace tarvik;
 
 namespace {
 
-struct Recording {
-    explicit Recording(std::int64_t firstLine)
-        : link(std::make_unique<sim::SimulatedTransport>(model, [this] { return clock.nowMs(); })),
-          commands(link) {
+struct Recording : bench::SimulatedScope {
+    explicit Recording(std::int64_t firstLine) : SimulatedScope(Time::Virtual) {
         model.streamPattern = sim::InstrumentModel::StreamPattern::Counter;
         link.OpenDeviceW();
         recorder.setView(&screen);
@@ -38,12 +34,6 @@ struct Recording {
     }
 
     QTemporaryDir dir;
-    VirtualClock clock;
-    bench::QuietPrompts prompts;
-    sim::InstrumentModel model;
-    DeviceLink link;
-    CommandSet commands;
-    ScopeController scope{clock, prompts, commands};
     RecorderController recorder{clock, prompts, scope};
     RecorderScreen screen{recorder};
 };
@@ -72,11 +62,4 @@ BENCHMARK(BM_recorder_wrap_tick)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the screen's labels
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TARVIK_BENCHMARK_MAIN_WITH_FONTS()

@@ -15,15 +15,14 @@
 #include "scope/PublishedFrame.h"
 #include "scope/ScopeRemoteControl.h"
 #include "scope/Timebase.h"
+#include "support/GuiMain.h"
 #include "support/QuietPrompts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -160,11 +159,4 @@ BENCHMARK(BM_update_rate)->Apply(rows)->Iterations(1)->Unit(benchmark::kSecond)-
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the screen's labels
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TARVIK_BENCHMARK_MAIN_WITH_FONTS()
