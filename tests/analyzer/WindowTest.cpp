@@ -6,13 +6,13 @@
 #include "analyzer/Levels.h"
 #include "analyzer/gui/AnalyzerDialogs.h"
 #include "analyzer/gui/CircuitAnalyzerWindow.h"
+#include "support/Browser.h"
 #include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QListWidget>
@@ -75,17 +75,6 @@ struct WindowRig : AnalyzerRig {
     }
 
     CircuitAnalyzerWindow window;
-};
-
-// Takes the place of the desktop's browser for file addresses.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    Browser() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~Browser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
 };
 
 QByteArray readFile(const QString& path) {
@@ -459,5 +448,3 @@ TEST(AnalyzerWindow, AnRcLowPassSweptThroughTheWindowDrawsGainAndPhase) {
     if (const QString shot = qEnvironmentVariable("TARVIK_ANALYZER_SHOT"); !shot.isEmpty())
         rig.window.grab().save(shot);
 }
-
-#include "WindowTest.moc"

@@ -8,11 +8,11 @@
 #include "files/gui/PrintPreview.h"
 #include "recorder/gui/RecorderPanel.h"
 #include "recorder/gui/RecorderScreenWidget.h"
+#include "support/Browser.h"
 #include "support/TempDir.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -27,20 +27,10 @@
 #include <gtest/gtest.h>
 
 using namespace tarvik;
+using tarvik::test::Browser;
 using namespace tarvik::recorder;
 
 namespace {
-
-// Takes the place of the desktop's browser for file addresses.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    Browser() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~Browser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class Window : public ::testing::Test, protected test::RecorderRig {
 protected:
@@ -288,5 +278,3 @@ TEST_F(Window, ModesHelpAboutAndExit) {
     EXPECT_FALSE(recorder.recording()); // closing stopped the recording
     EXPECT_FALSE(window.isVisible());
 }
-
-#include "RecorderWindowTest.moc"
