@@ -3,10 +3,10 @@
 // the wider graticule, and the two screens driven together through ScopeScreens: the big one
 // draws nothing while hidden, takes its options from the main screen and keeps its own markers.
 
+#include "ScreenFixture.h"
 #include "base/Numbers.h"
 #include "device/sim/SimulatedTransport.h"
 #include "display/ScopeScreens.h"
-#include "support/ScopeRig.h"
 
 #include <gtest/gtest.h>
 
@@ -31,24 +31,10 @@ struct Rows {
 const Rows kMain{"Main", ScreenGeometry::mainScreen(), 1, 650, 256, 257, -1, 126, {11, 14}, {11, 292}};
 const Rows kBig{"Big", ScreenGeometry::bigScreen(), 2, 950, 512, 512, -2, 254, {341, 14}, {341, 548}};
 
-class Screens : public ::testing::TestWithParam<Rows>, protected test::ScopeRig {
+class Screens : public ::testing::TestWithParam<Rows>, protected test::ScreenRig {
 protected:
-    Screens() {
-        scope.setView(&screen);
-        scope.selectDefaults();
-        scope.setHorizontalPosition(32); // start index 1024
-    }
-    void show() {
-        scope.setFileReplay(true);
-        scope.SpeedButtonSingleClick(true);
-        clock.advance(ScopeController::kLoopMs);
-    }
-    void fillChannel(int channel, const std::function<int(int)>& level) {
-        const int base = channel == 0 ? kCh1Base : 0;
-        for (int k = 0; k < kChannelPoints; ++k) scope.records().display[base + k] = level(k);
-    }
+    Screens() : ScreenRig(GetParam().geometry) {}
     QRgb at(int x, int y) const { return screen.canvas().pixel(x0 + x, y0 + y); }
-    QRgb colour(ColorTable::Slot slot) const { return screen.colors().rgb(slot) & 0xFFFFFF; }
     void drag(QPoint from, QPoint to) {
         screen.mouseDown(x0 + from.x(), y0 + from.y());
         screen.mouseMove(x0 + to.x(), y0 + to.y());
@@ -57,7 +43,6 @@ protected:
 
     const Rows& r = GetParam();
     const int s = r.scale, x0 = r.geometry.left, y0 = r.geometry.top;
-    ScopeScreen screen{scope, r.geometry};
 };
 
 INSTANTIATE_TEST_SUITE_P(, Screens, ::testing::Values(kMain, kBig),

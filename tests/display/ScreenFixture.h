@@ -10,9 +10,10 @@
 
 namespace tarvik::test {
 
-class Screen : public ::testing::Test, protected ScopeRig {
+// A screen of any geometry on the instrument model, with the display records filled by hand.
+class ScreenRig : protected ScopeRig {
 protected:
-    Screen() {
+    explicit ScreenRig(ScreenGeometry geometry = ScreenGeometry::mainScreen()) : screen(scope, geometry) {
         scope.setView(&screen);
         scope.selectDefaults();
         scope.setHorizontalPosition(32); // start index 1024
@@ -27,10 +28,16 @@ protected:
         const int base = channel == 0 ? kCh1Base : 0;
         for (int k = 0; k < kChannelPoints; ++k) scope.records().display[base + k] = level(k);
     }
-    QRgb at(int x, int y) const { return screen.canvas().pixel(x, y); }
     QRgb colour(ColorTable::Slot slot) const { return screen.colors().rgb(slot) & 0xFFFFFF; }
 
-    ScopeScreen screen{scope};
+    ScopeScreen screen;
+};
+
+// The main window's screen.
+class Screen : public ::testing::Test, protected ScreenRig {
+protected:
+    QRgb at(int x, int y) const { return screen.canvas().pixel(x, y); }
+
     const int L = 11, T = 20;
 };
 
