@@ -23,6 +23,19 @@ std::optional<std::vector<std::uint8_t>> failed(const QString& name, const QStri
 
 std::optional<std::vector<std::uint8_t>> readHistoryFile(QIODevice& device, const QString& name,
                                                          QString* error) {
+    const auto wrongSize = [&](const QString& size) {
+        return failed(name,
+                      QStringLiteral("a history file holds exactly %1 bytes (1001 frames of %2), this one %3")
+                          .arg(kHistoryFileBytes)
+                          .arg(TraceHistory::kSlotBytes)
+                          .arg(size),
+                      error);
+    };
+    // A file of another size is refused before 8 MB are set aside for it.
+    if (!device.isSequential() && device.size() - device.pos() != kHistoryFileBytes)
+        return wrongSize(device.size() - device.pos() > kHistoryFileBytes
+                             ? QStringLiteral("more")
+                             : QString::number(device.size() - device.pos()));
     std::vector<std::uint8_t> records(static_cast<std::size_t>(kHistoryFileBytes));
     char* data = reinterpret_cast<char*>(records.data());
     qint64 got = 0;
@@ -35,12 +48,7 @@ std::optional<std::vector<std::uint8_t>> readHistoryFile(QIODevice& device, cons
     char extra = 0;
     const bool longer = got == kHistoryFileBytes && device.read(&extra, 1) == 1;
     if (got != kHistoryFileBytes || longer)
-        return failed(name,
-                      QStringLiteral("a history file holds exactly %1 bytes (1001 frames of %2), this one %3")
-                          .arg(kHistoryFileBytes)
-                          .arg(TraceHistory::kSlotBytes)
-                          .arg(longer ? QStringLiteral("more") : QString::number(got)),
-                      error);
+        return wrongSize(longer ? QStringLiteral("more") : QString::number(got));
     return records;
 }
 
