@@ -4,7 +4,6 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarvik {
@@ -15,18 +14,24 @@ SocketTransport::~SocketTransport() {
     close();
 }
 
-bool SocketTransport::open(QString* error) {
-    close();
-    const QByteArray path = m_path.toLocal8Bit();
+std::optional<sockaddr_un> unixSocketAddress(const QString& path, QString* error) {
+    const QByteArray bytes = path.toLocal8Bit();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
-        if (error) *error = QStringLiteral("invalid socket path \"%1\"").arg(m_path);
-        return false;
+    if (bytes.isEmpty() || static_cast<std::size_t>(bytes.size()) >= sizeof address.sun_path) {
+        if (error) *error = QStringLiteral("invalid socket path \"%1\"").arg(path);
+        return std::nullopt;
     }
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return address;
+}
+
+bool SocketTransport::open(QString* error) {
+    close();
+    const std::optional<sockaddr_un> address = unixSocketAddress(m_path, error);
+    if (!address) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         if (error)
             *error = QStringLiteral("no virtual instrument at %1: %2")
                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));

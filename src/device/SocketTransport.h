@@ -4,7 +4,14 @@
 
 #include "device/ReportQueue.h"
 
+#include <optional>
+#include <sys/un.h>
+
 namespace tarvik {
+
+// The address of the socket at path; none, with a message, for a path a socket cannot have
+// (empty, or longer than the address holds).
+std::optional<sockaddr_un> unixSocketAddress(const QString& path, QString* error);
 
 class SocketTransport final : public QueuedTransport {
 public:

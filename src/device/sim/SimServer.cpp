@@ -1,5 +1,7 @@
 #include "device/sim/SimServer.h"
 
+#include "device/SocketTransport.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <deque>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarvik::sim {
@@ -42,18 +43,12 @@ SimServer::~SimServer() {
 }
 
 bool SimServer::start(QString* error) {
-    const QByteArray path = m_path.toLocal8Bit();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
-        if (error) *error = QStringLiteral("invalid socket path \"%1\"").arg(m_path);
-        return false;
-    }
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    ::unlink(path.constData()); // a socket left by an earlier run
+    const std::optional<sockaddr_un> address = unixSocketAddress(m_path, error);
+    if (!address) return false;
+    ::unlink(address->sun_path); // a socket left by an earlier run
     m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0 ||
-        ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
         ::listen(m_listenFd, 1) != 0) {
         if (error)
             *error = QStringLiteral("cannot listen on %1: %2")
