@@ -195,6 +195,17 @@ TEST_F(SocketTransportTest, NoServerMeansNoInstrument) {
     EXPECT_TRUE(error.contains(path));
 }
 
+TEST(SocketPaths, APathNoSocketCanHaveIsRefusedByBothEnds) {
+    for (const QString& path : {QString(), QStringLiteral("/tmp/") + QString(200, QLatin1Char('s'))}) {
+        QString error;
+        EXPECT_FALSE(SocketTransport(path).open(&error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("invalid socket path"))) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(sim::SimServer(path).start(&error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("invalid socket path"))) << error.toStdString();
+    }
+}
+
 TEST_F(SocketTransportTest, CaptureAndFrameRoundTripThroughTheServer) {
     sim::SimServer server(path);
     server.withModel([](sim::InstrumentModel& m) { return m.captureTimeMs = 5; });
