@@ -170,6 +170,7 @@ class Client(unittest.TestCase):
             (lambda s: s.generator("square", 2000, 2, 0.5), "on", 2000.0),
             (lambda s: s.generator("triangle", 500, 1), "on", 500.0),
             (lambda s: s.generator_sweep(100, 10000, 10, 2), "on", None),
+            (lambda s: s.generator_lib("sawtooth.lib", 250, 2), "on", 250.0),
             (lambda s: s.generator_off(), "off", None),
         ]
         for n, (act, output, hz) in enumerate(cases):
@@ -183,7 +184,8 @@ class Client(unittest.TestCase):
             if hz is not None:
                 self.assertEqual(float(commit["hz"]), hz, n)
         for bad in (lambda s: s.generator("saw", 1000, 4), lambda s: s.generator("sine", "1k", 4),
-                    lambda s: s.generator("sine", 3e6, 4), lambda s: s.generator_sweep(100, 1000, -3e6)):
+                    lambda s: s.generator("sine", 3e6, 4), lambda s: s.generator_sweep(100, 1000, -3e6),
+                    lambda s: s.generator_lib("", 1000, 4), lambda s: s.generator_lib("x" * 220, 1000, 4)):
             with self.assertRaises(ValueError):
                 bad(self.scope)
 

@@ -48,7 +48,8 @@ _GEN_ALIVE, _GEN_ALIVE_VALUE = 5, 56
 _GEN_COMMAND, _GEN_SWITCH_OFF = 10, 223
 _GEN_SWEEP_STOP, _GEN_SWEEP_TIME = 20, 21
 _GEN_CLIENT_OFFSET = 29  # not read by Tarvik: the offset of this client's last request
-GENERATOR_WAVEFORMS = {"change": 0, "sine": 1, "square": 2, "triangle": 3, "sweep": 4}
+_GEN_NAME_LENGTH, _GEN_NAME, _GEN_MAX_NAME_LENGTH = 30, 31, 219  # a library file's name, a character a slot
+GENERATOR_WAVEFORMS = {"change": 0, "sine": 1, "square": 2, "triangle": 3, "sweep": 4, "lib": 5}
 
 RANGES = ("5V", "2V", "1V", "0.5V", "0.2V", "0.1V")  # per division, by range index
 TIMEBASES = ("500ms", "200ms", "100ms", "50ms", "20ms", "10ms", "5ms", "2ms", "1ms", "0.5ms",
@@ -315,6 +316,20 @@ class Tarvik:
         if offset is not None:
             values[_GEN_OFFSET] = _milli(offset, "offset", 1e6)
         self._generator("sweep", values)
+
+    def generator_lib(self, name, hz, vpp, offset=0.0):
+        """A wave library file played at hz: generator_lib("sawtooth.lib", 1000, 4).
+
+        A bare name is looked up in the user's lib folder, then in the shipped one; a path
+        names the file itself (at most 219 characters).
+        """
+        if not isinstance(name, str) or not 1 <= len(name) <= _GEN_MAX_NAME_LENGTH:
+            raise ValueError(f"the library file's name has 1..{_GEN_MAX_NAME_LENGTH} characters")
+        values = _wave_values(hz, vpp, offset)
+        values[_GEN_NAME_LENGTH] = len(name)
+        for i, character in enumerate(name):
+            values[_GEN_NAME + i] = ord(character)
+        self._generator("lib", values)
 
     def generator_off(self):
         """The generator's output off."""
