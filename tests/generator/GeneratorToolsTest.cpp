@@ -2,10 +2,12 @@
 // "Wave Sequence" with its serial setup.
 
 #include "SequenceRig.h"
+#include "files/Help.h"
 #include "generator/gui/FineTuneWindow.h"
 #include "generator/gui/SerialSetupDialog.h"
 #include "generator/gui/WaveEditorWindow.h"
 #include "generator/gui/WaveSequenceWindow.h"
+#include "support/Browser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -277,6 +279,14 @@ TEST(WaveSequenceWindow, RunExitAndNextStep) {
 
     click(rig.window, "repeatBox");
     EXPECT_TRUE(rig.sequence.repeat());
+    {
+        // "Help" opens the generator's page at its sequence topic (the browser stood in for).
+        test::Browser browser;
+        rig.window.findChild<QAction*>(QStringLiteral("helpAction"))->trigger();
+        ASSERT_EQ(browser.opened.size(), 1);
+        EXPECT_EQ(browser.opened[0].toLocalFile(), helpFolder() + QStringLiteral("/Ferrow.html"));
+        EXPECT_EQ(browser.opened[0].fragment(), QStringLiteral("sequences"));
+    }
     rig.window.close(); // closing stops the run
     EXPECT_FALSE(rig.sequence.running());
     EXPECT_FALSE(rig.generator.state().on());

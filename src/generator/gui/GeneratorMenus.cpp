@@ -9,8 +9,8 @@
 
 namespace tarvik {
 
-void openGeneratorHelp(Prompts& prompts) {
-    openHelpPage(QStringLiteral("Ferrow.html"), prompts);
+void openGeneratorHelp(Prompts& prompts, const QString& section) {
+    openHelpPage(QStringLiteral("Ferrow.html"), prompts, section);
 }
 
 namespace {

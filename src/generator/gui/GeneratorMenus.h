@@ -24,7 +24,8 @@ struct GeneratorToolWindows {
 void addGeneratorMenus(QMenuBar* bar, QMenu* help, GeneratorController& generator, Prompts& prompts,
                        const GeneratorToolWindows& windows = {});
 
-// Opens the generator's help file, or tells the user that it cannot be opened.
-void openGeneratorHelp(Prompts& prompts);
+// Opens the generator's help file (at `section`, an anchor of the page, when given), or tells
+// the user that it cannot be opened.
+void openGeneratorHelp(Prompts& prompts, const QString& section = {});
 
 } // namespace tarvik

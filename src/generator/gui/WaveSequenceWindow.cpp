@@ -32,7 +32,8 @@ WaveSequenceWindow::WaveSequenceWindow(WaveSequence& sequence, Prompts& prompts,
     help->setObjectName(QStringLiteral("helpAction"));
     connect(saveAs, &QAction::triggered, this, [this] { m_sequence.SaveAsClick(); });
     connect(exit, &QAction::triggered, this, &QWidget::close);
-    connect(help, &QAction::triggered, this, [this] { openGeneratorHelp(m_prompts); });
+    connect(help, &QAction::triggered, this,
+            [this] { openGeneratorHelp(m_prompts, QStringLiteral("sequences")); });
 
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("sequenceText"));
