@@ -15,6 +15,7 @@ public:
     std::optional<bool> chooseDemoMode(bool demoNow) override { return demoNow; }
     EtsNoticeAnswer etsNotice() override { return {}; }
     void showModal(QDialog&) override {}
+    void showWindow(QDialog&, const QString&) override {}
     bool printSetup(QPrinter&) override { return false; }
 };
 

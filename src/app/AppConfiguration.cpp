@@ -6,10 +6,10 @@ namespace tarvik {
 
 namespace {
 
-ColorTable colorTableFrom(const ColorOptions& options) {
+ColorChoice colorsFrom(const ColorOptions& options) {
     ColorTable table;
     table.stored = options.colors;
-    return table;
+    return {table, presetFromStored(options.defaultColors, table)};
 }
 
 PersistenceSettings persistenceFrom(const PersistenceOptions& o) {
@@ -40,15 +40,12 @@ void AppController::applyConfiguration() {
         m_calibrator->firstRunPending = c.menu.hwDialog;
         m_calibrator->extendCalTime = c.hardware.extendCalTime;
     }
+    if (m_colors) m_colors->set(colorsFrom(c.colors));
     if (m_screen) {
-        m_screen->setColors(colorTableFrom(c.colors));
         m_screen->setDotJoin(c.menu.dotJoin);
         m_screen->setBrightGrid(c.menu.brightGridDso);
     }
-    if (m_recorderScreen) {
-        m_recorderScreen->Colors2Click(colorTableFrom(c.colors));
-        m_recorderScreen->BrightGrid1Click(c.menu.brightGridRec);
-    }
+    if (m_recorderScreen) m_recorderScreen->BrightGrid1Click(c.menu.brightGridRec);
 }
 
 void AppController::applyDeferredConfiguration() {
@@ -75,8 +72,11 @@ void AppController::collectConfiguration() {
     c.persistence.duration2 = p.gradedDuration;
     if (m_history) c.menu.showHistoryHint = m_history->showHint();
     if (m_calibrator) c.menu.hwDialog = m_calibrator->firstRunPending;
+    if (m_colors) {
+        c.colors.colors = m_colors->table().stored;
+        c.colors.defaultColors = m_colors->preset() != ColorPreset::None;
+    }
     if (m_screen) {
-        c.colors.colors = m_screen->colors().stored;
         c.menu.dotJoin = m_screen->dotJoin();
         c.menu.brightGridDso = m_screen->brightGrid();
     }

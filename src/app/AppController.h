@@ -9,6 +9,7 @@
 #include "base/Prompts.h"
 #include "device/CommandSet.h"
 #include "display/ScopeScreen.h"
+#include "display/ScreenColors.h"
 #include "display/TraceHistory.h"
 #include "files/Configuration.h"
 #include "recorder/RecorderScreen.h"
@@ -69,8 +70,10 @@ public:
     void setScreen(ScopeScreen* screen) { m_screen = screen; }
     // The trace history, whose hint the configuration keeps.
     void setHistory(TraceHistory* history) { m_history = history; }
-    // The recorder's screen, whose "Bright Grid" and colours the configuration keeps.
+    // The recorder's screen, whose "Bright Grid" the configuration keeps.
     void setRecorderScreen(RecorderScreen* screen) { m_recorderScreen = screen; }
+    // The screens' colours and the colour dialog's preset, which the configuration keeps.
+    void setColors(ScreenColors* colors) { m_colors = colors; }
     const Configuration& configuration() const { return m_config; }
 
     // "Restore Default Settings && Exit": closes the program and deletes the configuration
@@ -125,6 +128,7 @@ private:
     ScopeScreen* m_screen = nullptr;
     TraceHistory* m_history = nullptr;
     RecorderScreen* m_recorderScreen = nullptr;
+    ScreenColors* m_colors = nullptr;
     bool m_restoreDefaults = false;
     bool m_mainGeometryKnown = true;
     CommandSet& m_commands;

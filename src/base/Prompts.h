@@ -50,12 +50,14 @@ public:
     virtual EtsNoticeAnswer etsNotice() = 0;
     // A window of the program shown modally; returns when it is closed.
     virtual void showModal(QDialog& window) = 0;
+    // A window of the program shown without waiting for it; `text` is what it says, for a run
+    // without a screen.
+    virtual void showWindow(QDialog& window, const QString& text) = 0;
     // The printer setup dialog for `printer`: printer (printing to a PDF file among them),
     // paper and orientation. True when accepted; the choices are then in `printer`.
     virtual bool printSetup(QPrinter& printer) = 0;
     // The "File Error" window: a text about a file and "Close" (by default a warning).
     virtual void fileError(const QString& text) { warning(text); }
-
 
     // A question with "Yes", "No" and "Cancel" (by default cancelled).
     virtual YesNoCancel yesNoCancel(const QString& /*text*/) { return YesNoCancel::Cancel; }

@@ -28,4 +28,36 @@ std::uint32_t ColorTable::pen(Slot slot) const {
     return XorCanvas::penMask(rgb(slot), rgb(Background));
 }
 
+ColorTable presetTable(ColorPreset preset) {
+    return preset == ColorPreset::BlackScreen ? ColorTable::blackScreen() : ColorTable::brightScreen();
+}
+
+ColorChoice colorDialogOutcome(const ColorTable& before, const ColorTable& edited, ColorDialogButton closedBy,
+                               ColorPreset preset) {
+    ColorChoice result{edited, preset};
+    switch (closedBy) {
+    case ColorDialogButton::Ok:
+        result.preset = ColorPreset::None;
+        return result;
+    case ColorDialogButton::Cancel:
+        break;
+    case ColorDialogButton::BlackScreen:
+        result.preset = ColorPreset::BlackScreen;
+        break;
+    case ColorDialogButton::BrightScreen:
+        result.preset = ColorPreset::BrightScreen;
+        break;
+    }
+    result.table.stored[ColorTable::Background] = before.stored[ColorTable::Background];
+    if (result.preset != ColorPreset::None) result.table = presetTable(result.preset);
+    return result;
+}
+
+ColorPreset presetFromStored(bool defaultColors, const ColorTable& table) {
+    if (!defaultColors) return ColorPreset::None;
+    if (table == ColorTable::blackScreen()) return ColorPreset::BlackScreen;
+    if (table == ColorTable::brightScreen()) return ColorPreset::BrightScreen;
+    return ColorPreset::None;
+}
+
 } // namespace tarvik

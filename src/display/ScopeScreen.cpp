@@ -47,7 +47,7 @@ ScopeScreen::ScopeScreen(const ScopeController& controller, ScreenGeometry geome
 }
 
 QRgb ScopeScreen::gridColour() const {
-    return m_colors.rgb(m_brightGrid ? ColorTable::Bright_Grid : ColorTable::Dark_Grid);
+    return m_colors.rgb(ColorTable::grid(m_brightGrid));
 }
 
 ColorTable::Slot triggerColour(const TriggerState& t) {

@@ -7,6 +7,7 @@
 // pending. The screen reads the controller's state and records and never changes them.
 
 #include "analysis/WaveformParameters.h"
+#include "display/Annotation.h"
 #include "display/Colors.h"
 #include "display/Persistence.h"
 #include "display/Readouts.h"
@@ -26,7 +27,7 @@ ColorTable::Slot triggerColour(const TriggerState& trigger);
 // channel 2.
 ColorTable::Slot triggerStatusColour(const ScopeState& state);
 
-class ScopeScreen : public QObject, public ScopeView {
+class ScopeScreen : public QObject, public ScopeView, public AnnotationTarget {
     Q_OBJECT
 public:
     explicit ScopeScreen(const ScopeController& controller,
@@ -99,18 +100,11 @@ public:
     QString readout(const char* which) const;
 
     // ---- annotation ("Add Text") ----
-    struct Annotation {
-        QStringList lines;
-        int x = 0; // the place on the main screen; every screen draws it from there
-        int y = 0;
-        bool shown = false;
-        bool transparent = false; // "Transparent text": no background behind the letters
-        bool wideColumns = false; // the lines are waveform parameters of both channels
-    };
-    const Annotation& annotation() const { return m_annotation; }
-    // Cleans and redraws the screen with it, unless `redrawNow` is false (then it shows at the
-    // next full clear).
-    void setAnnotation(const Annotation& annotation, bool redrawNow = true);
+    // Its place is on the main screen; every screen draws it from there.
+    using Annotation = TextAnnotation;
+    const Annotation& annotation() const override { return m_annotation; }
+    void setAnnotation(const Annotation& annotation, bool redrawNow = true) override;
+    void watchAnnotation(QObject* context, std::function<void()> onChange) const override;
     // The RMS and dBm readouts on the row under the graticule, in a channel's colour; an
     // empty text is no readout.
     void setReadouts(const QString& rms, const QString& dBm, QRgb colour);

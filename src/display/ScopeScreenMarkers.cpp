@@ -221,6 +221,10 @@ void ScopeScreen::setAnnotation(const Annotation& annotation, bool redrawNow) {
     optionsSet(redrawNow);
 }
 
+void ScopeScreen::watchAnnotation(QObject* context, std::function<void()> onChange) const {
+    connect(this, &ScopeScreen::annotationChanged, context, std::move(onChange));
+}
+
 void ScopeScreen::drawAnnotation() {
     const Annotation& a = m_annotation;
     if (!a.shown) return;

@@ -69,7 +69,7 @@ struct HardwareOptions {
 
 // Section "Colors": the screen colours as stored (red in the low byte).
 struct ColorOptions {
-    bool defaultColors = true; // "DefaultColors": the colour dialog's preset flag
+    bool defaultColors = false; // "DefaultColors": a default scheme of the colour dialog is chosen
     std::array<std::uint32_t, 8> colors{0xF5FFFF, 0x0000DC, 0x008000, 0xFF0080,
                                         0xFF00FF, 0xC0C0C0, 0x808080, 0x400080};
     static const std::array<const char*, 8>& keys(); // "Background", "Ch1", ... "Time_Marker"

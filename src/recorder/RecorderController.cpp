@@ -160,11 +160,14 @@ void RecorderController::setScrollOffset(int offset) {
 
 // ---------------------------------------------------------------- annotation
 
-void RecorderController::setAnnotation(const RecorderAnnotation& annotation) {
+void RecorderController::setAnnotation(const RecorderAnnotation& annotation, bool redraw) {
     m_state.annotation = annotation;
-    m_view->setCleanPending();
-    m_view->putsataanko();
-    m_view->piirrot();
+    emit annotationChanged();
+    if (redraw) {
+        m_view->setCleanPending();
+        m_view->putsataanko();
+        m_view->piirrot();
+    }
     emit statusChanged();
 }
 
@@ -177,6 +180,7 @@ bool RecorderController::placeAnnotation(QPoint position) {
         m_view->putsataanko();
         m_view->piirrot();
     }
+    emit annotationChanged();
     emit statusChanged();
     return true;
 }

@@ -84,7 +84,9 @@ public:
     void tee_demo();
 
     // ---- annotation ----
-    void setAnnotation(const RecorderAnnotation& annotation); // cleans and redraws the screen
+    // Cleans and redraws the screen with it, unless `redraw` is false (then it shows at the
+    // next full clear).
+    void setAnnotation(const RecorderAnnotation& annotation, bool redraw = true);
     // A right click on the stopped screen: the annotation's place. True when it was taken.
     bool placeAnnotation(QPoint position);
 
@@ -128,6 +130,7 @@ signals:
     void controlsChanged();                      // ranges, coupling, switches, positions, time base
     void statusChanged();                        // status text, caption, viewer buttons, AutoSave
     void indexProgress(bool shown, int percent); // a large data file is being indexed
+    void annotationChanged();                    // its text, place or options (a data file too)
 
 private:
     enum class Phase { Idle, Discarding, Sampling };

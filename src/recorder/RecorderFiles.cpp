@@ -226,6 +226,7 @@ void RecorderController::finishOpen() {
         m_view->setCleanPending();
         m_view->putsataanko();
     }
+    emit annotationChanged();
     selectTimebase(info.timebaseRow);
     selectRange(0, info.ch1Range);
     selectRange(1, info.ch2Range);

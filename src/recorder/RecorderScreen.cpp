@@ -12,7 +12,7 @@ constexpr int kTicks[] = {0, 6, 13, 19, 26, 32, 39, 45, 52, 58}; // ten ticks pe
 
 } // namespace
 
-RecorderScreen::RecorderScreen(const RecorderController& controller, QObject* parent)
+RecorderScreen::RecorderScreen(RecorderController& controller, QObject* parent)
     : QObject(parent), m_controller(controller), m_canvas(kWidth, kHeight),
       m_overlay(kWidth, kHeight), m_positions{kX0 + 16, kX0 + 624, kY0 + 16, kY0 + 240} {
     for (Figure& f : m_trace) f.points.reserve(kGridWidth / 2 + 2);
@@ -20,7 +20,7 @@ RecorderScreen::RecorderScreen(const RecorderController& controller, QObject* pa
 }
 
 QRgb RecorderScreen::gridColour() const {
-    return m_colors.rgb(m_brightGrid ? ColorTable::Bright_Grid : ColorTable::Dark_Grid);
+    return m_colors.rgb(ColorTable::grid(m_brightGrid));
 }
 
 void RecorderScreen::emitChanged() {
@@ -46,6 +46,7 @@ void RecorderScreen::emitChanged() {
 
 void RecorderScreen::Colors2Click(const ColorTable& colors) {
     m_colors = colors;
+    emit colorsChanged();
     m_cleanPending = true;
     putsataanko();
     piirrot();
@@ -198,6 +199,14 @@ void RecorderScreen::piirrot() {
         if (s.channel[ch].on && !m_trace[ch].drawn) piirra(ch);
     drawAnnotation();
     emitChanged();
+}
+
+void RecorderScreen::setAnnotation(const TextAnnotation& annotation, bool redrawNow) {
+    m_controller.setAnnotation(annotation, redrawNow);
+}
+
+void RecorderScreen::watchAnnotation(QObject* context, std::function<void()> onChange) const {
+    connect(&m_controller, &RecorderController::annotationChanged, context, std::move(onChange));
 }
 
 void RecorderScreen::drawAnnotation() {

@@ -7,6 +7,7 @@
 // background colour. While recording, the live traces go onto an overlay: a copy of the
 // image with the live line segments drawn on it.
 
+#include "display/Annotation.h"
 #include "display/Colors.h"
 #include "display/XorCanvas.h"
 #include "recorder/RecorderController.h"
@@ -18,7 +19,7 @@
 
 namespace tarvik {
 
-class RecorderScreen : public QObject, public RecorderView {
+class RecorderScreen : public QObject, public RecorderView, public AnnotationTarget {
     Q_OBJECT
 public:
     enum class Markers { Off, Time, TimeDifference }; // "&Markers  dV && t", "M&arkers  dV && dt"
@@ -28,7 +29,7 @@ public:
     };
     static constexpr int kParked = -600;
 
-    explicit RecorderScreen(const RecorderController& controller, QObject* parent = nullptr);
+    explicit RecorderScreen(RecorderController& controller, QObject* parent = nullptr);
 
     const XorCanvas& canvas() const { return m_canvas; }
     const XorCanvas& overlay() const { return m_overlay; }
@@ -48,6 +49,11 @@ public:
     // A picture put on the screen ("&Paste", "&Open Image..."): drawn at (0, 0), and the next
     // drawing step cleans the screen.
     void drawPicture(const QImage& picture);
+
+    // ---- the text annotation ("Add Text"), kept by the controller ----
+    const TextAnnotation& annotation() const override { return m_controller.state().annotation; }
+    void setAnnotation(const TextAnnotation& annotation, bool redrawNow = true) override;
+    void watchAnnotation(QObject* context, std::function<void()> onChange) const override;
 
     // ---- marker drag with the left button (image coordinates) ----
     void dso_down(int x, int y);
@@ -78,7 +84,8 @@ public:
     void liveSegment(int channel, int x0, int y0, int x1, int y1) override;
 
 signals:
-    void changed(); // the shown image changed
+    void changed();       // the shown image changed
+    void colorsChanged(); // the colour table changed (the channel swatches follow it)
 
 private:
     struct Figure {
@@ -122,7 +129,7 @@ private:
     QRgb gridColour() const;
     void emitChanged();
 
-    const RecorderController& m_controller;
+    RecorderController& m_controller;
     XorCanvas m_canvas;
     XorCanvas m_overlay;
     bool m_overlayShown = false;

@@ -2,6 +2,7 @@
 // The recorder's state as its controls and its acquisition set it. The controller owns it;
 // the screen, the window and the data files read it.
 
+#include "display/Annotation.h"
 #include "recorder/RecorderTables.h"
 #include "scope/FrontEnd.h"
 
@@ -24,15 +25,8 @@ struct RecorderChannel {
     QString label = QStringLiteral("5V");   // the label as drawn: caption, "~" when AC
 };
 
-// The text annotation of the recorder screen ("Add Text").
-struct RecorderAnnotation {
-    QStringList lines;
-    int x = 0; // position on the recorder screen, pixels
-    int y = 0;
-    bool shown = false;
-    bool transparent = false; // the text cells are not filled
-    bool operator==(const RecorderAnnotation&) const = default;
-};
+// The text annotation of the recorder screen ("Add Text"), its place in recorder screen pixels.
+using RecorderAnnotation = TextAnnotation;
 
 // Date and time as the data files carry them: the locale's short date and its long time
 // without the time zone.

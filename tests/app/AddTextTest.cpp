@@ -3,8 +3,8 @@
 // Parameters" puts the measurements there.
 
 #include "DemoProgram.h"
-#include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
+#include "ui/gui/AddTextWindow.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

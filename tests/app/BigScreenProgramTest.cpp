@@ -5,11 +5,11 @@
 // history controls.
 
 #include "DemoProgram.h"
-#include "display/gui/AddTextWindow.h"
 #include "display/gui/HistoryBar.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/IniFile.h"
 #include "files/gui/PrintPreview.h"
+#include "ui/gui/AddTextWindow.h"
 #include "ui/gui/BigScreenWindow.h"
 
 #include <QApplication>

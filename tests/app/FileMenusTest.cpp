@@ -3,8 +3,8 @@
 // file, and the "Add Text" window taking the text a file brought.
 
 #include "DemoProgram.h"
-#include "display/gui/AddTextWindow.h"
 #include "display/gui/HistoryBar.h"
+#include "ui/gui/AddTextWindow.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>

@@ -3,9 +3,9 @@
 
 #include "analysis/gui/WaveformParametersWindow.h"
 #include "DemoProgram.h"
-#include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/IniFile.h"
+#include "ui/gui/AddTextWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -210,7 +210,7 @@ Duration2=31
 DemoMode=1
 NoPhase=0
 [Colors]
-DefaultColors=1
+DefaultColors=0
 Background=16121855
 Ch1=255
 Ch2=32768

@@ -84,7 +84,7 @@ TEST_F(Window, RunLocksTheWindowUntilItIsReleased) {
     for (const char* locked : {"recorderTimeDiv", "recorderCh1On", "recorderCh2On", "recorderScroll",
                                "oscilloscopeButton", "spectrumButton"})
         EXPECT_FALSE(child<QWidget>(locked)->isEnabled()) << locked;
-    for (const char* title : {"&Edit", "&View", "&Help"})
+    for (const char* title : {"&Edit", "&View", "&Options", "&Help"})
         EXPECT_FALSE(menu(QString::fromLatin1(title))->isEnabled());
     for (const char* item :
          {"&Open Image...", "Open Da&ta...", "&Save Image...", "Save &Data...", "&AutoSave Data..."})

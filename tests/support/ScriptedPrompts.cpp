@@ -71,6 +71,11 @@ void ScriptedPrompts::showModal(QDialog& window) {
     window.show();
 }
 
+void ScriptedPrompts::showWindow(QDialog& window, const QString& /*text*/) {
+    record("showWindow", window.windowTitle());
+    window.show();
+}
+
 bool ScriptedPrompts::printSetup(QPrinter& printer) {
     record("printSetup", {});
     if (m_printSetups.empty()) return false;

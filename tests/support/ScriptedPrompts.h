@@ -40,6 +40,7 @@ public:
 
     // The window is shown without blocking, so that the test can work it.
     void showModal(QDialog& window) override;
+    void showWindow(QDialog& window, const QString& text) override; // recorded with its title
     // The scripted choice acts on the printer; without one the setup is cancelled.
     bool printSetup(QPrinter& printer) override;
     void answerPrintSetup(std::function<bool(QPrinter&)> choice) {

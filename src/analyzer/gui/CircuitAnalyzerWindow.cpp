@@ -2,7 +2,6 @@
 
 #include "analyzer/Levels.h"
 #include "analyzer/gui/AnalyzerDialogs.h"
-#include "display/gui/AddTextWindow.h"
 #include "files/Folders.h"
 #include "files/Help.h"
 #include "files/Images.h"
@@ -462,8 +461,7 @@ void CircuitAnalyzerWindow::openAnalyzer() {
     show();
     raise();
     activateWindow();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* scopeText = qobject_cast<AddTextWindow*>(w)) scopeText->hide();
+    emit opened();
     // The annotation window waits at the window's top-right corner.
     m_addText->adjustSize();
     m_addText->move(frameGeometry().topRight() - QPoint(m_addText->frameGeometry().width(), 0));

@@ -63,6 +63,7 @@ public:
 
 signals:
     void helpShownChanged(); // "Do not show this again" changed `bodeHelp` or `phaseHelp`
+    void opened();           // the analyzer came forward: the oscilloscope's "Add Text" hides
 
 protected:
     void closeEvent(QCloseEvent* event) override; // "Stop"

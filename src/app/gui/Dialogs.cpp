@@ -1,5 +1,7 @@
 #include "app/gui/Dialogs.h"
 
+#include "app/WebAddresses.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -71,7 +73,15 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(new QLabel(QStringLiteral("Two-channel USB PC oscilloscope"), this));
     layout->addWidget(new QLabel(QStringLiteral("Version ") + QApplication::applicationVersion(), this));
     m_firmware = new QLabel(this);
+    m_firmware->setObjectName(QStringLiteral("firmwareVersion"));
     layout->addWidget(m_firmware);
+    if (const QString home = QString::fromLatin1(web::kHomePage); !home.isEmpty()) {
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(home), this);
+        link->setObjectName(QStringLiteral("homePageLink"));
+        link->setTextFormat(Qt::RichText);
+        link->setOpenExternalLinks(true);
+        layout->addWidget(link);
+    }
     addOkButton(this, layout);
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/gui/MathMenu.h"
 #include "analyzer/gui/CircuitAnalyzerWindow.h"
 #include "app/AppController.h"
+#include "app/WebAddresses.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/QtPrompts.h"
 #include "display/ScopeScreen.h"
@@ -15,9 +16,9 @@
 #include "display/gui/ScreenWidget.h"
 #include "files/Help.h"
 #include "files/gui/PrintPreview.h"
+#include "files/gui/ScopeFileMenus.h"
 #include "files/gui/WindowPlace.h"
 #include "generator/WaveSequence.h"
-#include "files/gui/ScopeFileMenus.h"
 #include "generator/gui/GeneratorMenus.h"
 #include "generator/gui/GeneratorPanel.h"
 #include "generator/gui/GeneratorTools.h"
@@ -28,11 +29,14 @@
 #include "scope/ScopeController.h"
 #include "scope/gui/FrontPanel.h"
 #include "ui/gui/BigScreenWindow.h"
+#include "ui/gui/ScreenColorsDialog.h"
+#include "ui/gui/Skins.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +45,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tarvik {
@@ -99,15 +104,8 @@ MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeS
     setCentralWidget(central);
 
     connect(&m_scope, &ScopeController::statusChanged, m_status, &QLabel::setText);
-    // While the trigger is on the status text takes the colour of the trigger source.
-    connect(&m_scope, &ScopeController::triggerChanged, this, [this] {
-        const TriggerState& t = m_scope.state().trigger;
-        const ColorTable::Slot slot = triggerStatusColour(m_scope.state());
-        QPalette palette = m_status->palette();
-        palette.setColor(QPalette::WindowText,
-                         t.on ? QColor(m_screen.colors().rgb(slot)) : QColor(Qt::black));
-        m_status->setPalette(palette);
-    });
+    connect(&m_scope, &ScopeController::triggerChanged, this, &MainWindow::syncStatusColour);
+    connect(&m_screen, &ScopeScreen::optionsChanged, this, &MainWindow::syncStatusColour); // new colours
     connect(&m_scope, &ScopeController::timebaseChanged, this, &MainWindow::syncHorizontalPosition);
     connect(m_horizontal, &QSlider::valueChanged, &m_scope, &ScopeController::setHorizontalPosition);
     // The caption names the mode, and the data file while its frame is shown.
@@ -263,7 +261,23 @@ void MainWindow::buildMenus() {
     m_helpMenu = help;
     help->addAction(QStringLiteral("Oscilloscope Help"), this,
                     [this] { openHelpPage(QStringLiteral("oscilloscope.html"), m_prompts); });
-    help->addAction(QStringLiteral("About..."), m_about, &QDialog::exec);
+    for (auto [caption, address] : {std::pair{web::kHomePageCaption, web::kHomePage},
+                                    std::pair{web::kIssueTrackerCaption, web::kIssueTracker}})
+        if (*address)
+            help->addAction(QString::fromLatin1(caption), this, [this, url = QString::fromLatin1(address)] {
+                if (!QDesktopServices::openUrl(QUrl(url)))
+                    m_prompts.warning(
+                        QStringLiteral("The web page \"%1\" could not be opened: no web browser was found.")
+                            .arg(url));
+            });
+    help->addAction(QStringLiteral("About..."), this, [this] { m_prompts.showModal(*m_about); });
+}
+
+void MainWindow::attachLooks(ScreenColorsDialog& colors, Skins& skins) {
+    m_optionsMenu->addAction(QStringLiteral("Colors..."), &colors, &ScreenColorsDialog::openColors);
+    QMenu* skin = new QMenu(QStringLiteral("Skin"), menuBar());
+    skins.addItems(*skin);
+    menuBar()->insertMenu(m_helpMenu->menuAction(), skin);
 }
 
 void MainWindow::attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer) {
@@ -446,6 +460,16 @@ void MainWindow::updateCaption() {
     QString caption = s.spectrumOn ? QStringLiteral("Spectrum Analyzer") : QStringLiteral("Tarvik");
     if (!s.dataFileName.isEmpty()) caption += QStringLiteral(" - ") + s.dataFileName;
     setWindowTitle(caption);
+}
+
+void MainWindow::syncStatusColour() {
+    // While the trigger is on the status text takes the colour of the trigger source; otherwise
+    // the skin's.
+    QPalette palette;
+    if (m_scope.state().trigger.on)
+        palette.setColor(QPalette::WindowText,
+                         QColor(m_screen.colors().rgb(triggerStatusColour(m_scope.state()))));
+    m_status->setPalette(palette);
 }
 
 void MainWindow::syncHorizontalPosition() {

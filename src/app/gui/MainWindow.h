@@ -16,6 +16,8 @@ class QVBoxLayout;
 namespace tarvik {
 
 class AboutDialog;
+class ScreenColorsDialog;
+class Skins;
 class AppController;
 class BigScreenWindow;
 class Autoset;
@@ -76,11 +78,13 @@ public:
     // "Big Screen" beside the mode buttons, and Alt+B from every window of the program; the big
     // screen shows the status panels with this window.
     void attachBigScreen(BigScreenWindow& big);
+    // "Colors..." in the Options menu, and the skin menu.
+    void attachLooks(ScreenColorsDialog& colors, Skins& skins);
 
 signals:
     void waveformParametersClicked(); // View "Waveform Parameters...": show or hide that window
     void busyPanelChanged(const QString& text, bool shown); // a status panel over the screen
-    void closed();                    // the window closed: the program ends
+    void closed();                                          // the window closed: the program ends
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,7 +94,8 @@ private:
     void buildMenus();
     void restoreGeometry(const WindowGeometry& geometry);
     void syncHorizontalPosition();
-    void updateCaption(); // "Tarvik" or "Spectrum Analyzer", " - " and a loaded data file's name
+    void updateCaption();    // "Tarvik" or "Spectrum Analyzer", " - " and a loaded data file's name
+    void syncStatusColour(); // the trigger source's colour while the trigger is on
     // A panel over the screen while a long activity runs; the window takes no input meanwhile.
     void showBusyPanel(const QString& text, bool shown);
 

@@ -5,7 +5,6 @@
 #include "analyzer/gui/CircuitAnalyzerWindow.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/RecorderMode.h"
-#include "display/gui/AddTextWindow.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
 #include "files/Help.h"
@@ -13,6 +12,7 @@
 #include "files/gui/PrintPreview.h"
 #include "files/gui/WindowPlace.h"
 #include "recorder/gui/RecorderWindow.h"
+#include "ui/gui/AddTextWindow.h"
 #include "ui/gui/BigScreenWindow.h"
 
 #include <cstdio>
@@ -41,6 +41,9 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_controller.setHistory(&m_history);
     m_recorder.setView(&m_recorderScreen);
     m_controller.setRecorderScreen(&m_recorderScreen);
+    m_controller.setColors(&m_colors);
+    QObject::connect(&m_colors, &ScreenColors::changed, &m_screen, &ScopeScreen::setColors);
+    QObject::connect(&m_colors, &ScreenColors::changed, &m_recorderScreen, &RecorderScreen::Colors2Click);
 
     // Creating the main window reads the configuration.
     m_window = std::make_unique<MainWindow>(m_controller, m_scope, m_screen, m_prompts);
@@ -69,7 +72,7 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
         openHelpPage(QStringLiteral("oscilloscope.html"), m_prompts, QStringLiteral("waveform-parameters"));
     });
     // "Add Text", made once: a right click on the screen places the text and shows the window.
-    auto* addText = new AddTextWindow(m_screen, m_parameters, m_window.get());
+    auto* addText = new AddTextWindow(m_screen, &m_parameters, m_window.get());
     QObject::connect(m_window->screenWidget(), &ScreenWidget::rightClicked, addText, &AddTextWindow::placeAt);
     QObject::connect(m_bigWindow, &BigScreenWindow::annotationClicked, addText,
                      &AddTextWindow::placeFromBigScreen);
@@ -121,6 +124,7 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_calibrator.logFolder = folders::documentsFolder();
     m_recorder.documentsFolder = folders::documentsFolder();
     attachRecorder(parametersWindow);
+    attachAuxiliaryWindows(*addText);
 
     if (blocks) { // the hidden I/O window comes after the main window and serves at once
         m_ioWindow = std::make_unique<RemoteControlWindow>(m_scope, blocks->quorret, blocks->dso, m_clock);

@@ -15,6 +15,7 @@
 #include "device/SharedMemory.h"
 #include "display/ScopeScreen.h"
 #include "display/ScopeScreens.h"
+#include "display/ScreenColors.h"
 #include "display/TraceHistory.h"
 #include "files/Configuration.h"
 #include "generator/GeneratorController.h"
@@ -31,6 +32,7 @@
 
 namespace tarvik {
 
+class AddTextWindow;
 class BigScreenWindow;
 class RecorderMode;
 class RecorderWindow;
@@ -58,6 +60,7 @@ public:
     AnalyzerController& circuitAnalyzer() { return *m_circuitAnalyzer; }
     RecorderController& recorder() { return m_recorder; }
     RecorderScreen& recorderScreen() { return m_recorderScreen; }
+    ScreenColors& colors() { return m_colors; }
     RecorderWindow& recorderWindow() { return *m_recorderWindow; }
     RecorderMode& recorderMode() { return *m_recorderMode; }
     // What the program ends with besides the event loop's code (1: --record could not start).
@@ -69,6 +72,8 @@ private:
     void attachCircuitAnalyzer();  // the "Bode Plotter", its window and its configuration keys
     void attachRecorder(QWidget* parametersWindow);
     void startRecording(); // --record FILE
+    // The "Color" dialog, the skins, the recorder's "Add Text", the "Warnings" window.
+    void attachAuxiliaryWindows(AddTextWindow& scopeText);
 
     QtClock m_clock;
     QtPrompts m_prompts;
@@ -79,7 +84,7 @@ private:
     ScopeScreen m_screen;
     ScopeScreen m_bigScreen; // the big screen's image, drawn while its window is open
     ScopeScreens m_screens;  // what the oscilloscope draws on: both screens
-    TraceHistory m_history; // the last 1001 frames shown
+    TraceHistory m_history;  // the last 1001 frames shown
     Calibrator m_calibrator;
     SpectrumAnalyzer m_analyzer;
     Autoset m_autoset;
@@ -87,13 +92,14 @@ private:
     Configuration m_configuration;
     RecorderController m_recorder;
     RecorderScreen m_recorderScreen;
+    ScreenColors m_colors; // the colours of all the screens
     AppController m_controller;
     GeneratorController m_generator;                           // the engine of the generator window
     WaveLibraryFiles m_waveLibrary;                            // its library waveforms
     std::unique_ptr<GeneratorRemoteControl> m_generatorRemote; // "FerrowData", polled from creation
     std::unique_ptr<AnalyzerController> m_circuitAnalyzer;     // the "Bode Plotter"; outlives its window
     std::unique_ptr<MainWindow> m_window;
-    BigScreenWindow* m_bigWindow = nullptr;          // owned by the main window
+    BigScreenWindow* m_bigWindow = nullptr; // owned by the main window
     std::unique_ptr<RecorderWindow> m_recorderWindow;
     RecorderMode* m_recorderMode = nullptr; // owned by the main window
     QString m_recordFile;

@@ -110,6 +110,15 @@ void QtPrompts::showModal(QDialog& window) {
     window.exec();
 }
 
+void QtPrompts::showWindow(QDialog& window, const QString& text) {
+    if (!interactive()) {
+        headlessAnswer("window", window.windowTitle() + QLatin1Char('\r') + text);
+        return;
+    }
+    window.show();
+    window.raise();
+}
+
 bool QtPrompts::printSetup(QPrinter& printer) {
     if (!shows()) {
         headlessAnswer("window", QStringLiteral("Print Setup"));

@@ -26,6 +26,7 @@ public:
     std::optional<bool> chooseDemoMode(bool demoNow) override;
     EtsNoticeAnswer etsNotice() override;
     void showModal(QDialog& window) override;
+    void showWindow(QDialog& window, const QString& text) override;
     bool printSetup(QPrinter& printer) override;
     QString openFileName(const FileQuestion& question) override;
     QString saveFileName(const FileQuestion& question) override;

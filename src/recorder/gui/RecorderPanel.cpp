@@ -46,6 +46,7 @@ RecorderPanel::RecorderPanel(RecorderController& controller, const RecorderScree
     layout->addStretch(1);
     connect(&m_controller, &RecorderController::controlsChanged, this, &RecorderPanel::sync);
     connect(&m_controller, &RecorderController::recordingChanged, this, &RecorderPanel::sync);
+    connect(&m_screen, &RecorderScreen::colorsChanged, this, &RecorderPanel::syncSwatches);
     sync();
 }
 

@@ -212,6 +212,10 @@ void RecorderWindow::buildMenus() {
     });
     lockWhileRecording(view->menuAction());
 
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    options->addAction(QStringLiteral("&Colors..."), this, &RecorderWindow::colorsRequested);
+    lockWhileRecording(options->menuAction());
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("Transient Recorder Help"), this,
                     [this] { openHelpPage(QStringLiteral("recorder.html"), m_prompts); });

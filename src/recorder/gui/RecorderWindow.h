@@ -41,6 +41,7 @@ public:
 signals:
     void leaveRequested(bool spectrum); // "Oscilloscope" (false) or "Spectrum Analyzer" (true)
     void aboutRequested();              // "&About..."
+    void colorsRequested();             // "&Colors...": the colour dialog
     void programCloseRequested();       // the window was closed: the program ends
 
 protected:

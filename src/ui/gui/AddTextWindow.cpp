@@ -1,4 +1,4 @@
-#include "display/gui/AddTextWindow.h"
+#include "ui/gui/AddTextWindow.h"
 
 #include "analysis/WaveformParameters.h"
 
@@ -16,8 +16,8 @@
 
 namespace tarvik {
 
-AddTextWindow::AddTextWindow(ScopeScreen& screen, WaveformParameters& parameters, QWidget* parent)
-    : QDialog(parent), m_screen(screen), m_parameters(parameters) {
+AddTextWindow::AddTextWindow(AnnotationTarget& target, WaveformParameters* parameters, QWidget* parent)
+    : QDialog(parent), m_target(target), m_parameters(parameters) {
     setWindowTitle(QStringLiteral("Add Text"));
     auto* layout = new QVBoxLayout(this);
     m_memo = new QPlainTextEdit(this);
@@ -26,9 +26,20 @@ AddTextWindow::AddTextWindow(ScopeScreen& screen, WaveformParameters& parameters
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("Add Text on Screen"), this);
     m_remove = new QPushButton(QStringLiteral("Remove"), this);
-    m_getParameters = new QPushButton(QStringLiteral("Get Waveform Parameters"), this);
+    buttons->addWidget(add);
+    buttons->addWidget(m_remove);
+    if (m_parameters) {
+        auto* get = new QPushButton(QStringLiteral("Get Waveform Parameters"), this);
+        buttons->addWidget(get);
+        get->setEnabled(m_parameters->active());
+        connect(get, &QPushButton::clicked, this, [this] {
+            m_memo->setPlainText(m_parameters->parameterText().join(QLatin1Char('\n')));
+            show(true);
+        });
+        connect(m_parameters, &WaveformParameters::activeChanged, get, &QPushButton::setEnabled);
+    }
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* b : {add, m_remove, m_getParameters, close}) buttons->addWidget(b);
+    buttons->addWidget(close);
     layout->addLayout(buttons);
     m_transparent = new QCheckBox(QStringLiteral("Transparent text"), this);
     layout->addWidget(m_transparent);
@@ -36,7 +47,6 @@ AddTextWindow::AddTextWindow(ScopeScreen& screen, WaveformParameters& parameters
     m_hint->hide();
     layout->addWidget(m_hint);
     m_remove->setEnabled(false);
-    m_getParameters->setEnabled(m_parameters.active());
 
     // The hidden "Edit" menu: its keys work on the memo.
     auto addEditAction = [this](const QString& caption, const QKeySequence& keys, auto&& action) {
@@ -57,40 +67,45 @@ AddTextWindow::AddTextWindow(ScopeScreen& screen, WaveformParameters& parameters
     connect(m_remove, &QPushButton::clicked, this, [this] { show(false); });
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
     connect(m_transparent, &QCheckBox::toggled, this, [this] { redraw(); });
-    connect(m_getParameters, &QPushButton::clicked, this, [this] {
-        m_memo->setPlainText(m_parameters.parameterText().join(QLatin1Char('\n')));
-        show(true);
-    });
-    connect(&m_parameters, &WaveformParameters::activeChanged, m_getParameters, &QPushButton::setEnabled);
-    // An annotation from elsewhere (a data file) is the one this window edits.
-    connect(&m_screen, &ScopeScreen::annotationChanged, this, [this] {
-        const ScopeScreen::Annotation& a = m_screen.annotation();
+    m_lines = m_target.annotation().lines;
+    m_target.watchAnnotation(this, [this] { follow(); });
+}
+
+void AddTextWindow::follow() {
+    const TextAnnotation& a = m_target.annotation();
+    // Text from elsewhere (a data file) is the text this window edits; a new place or option
+    // leaves the memo as it is, with what is typed there and not yet on the screen.
+    if (a.lines != m_lines) {
+        m_lines = a.lines;
         const QString text = a.lines.join(QLatin1Char('\n'));
         if (m_memo->toPlainText() != text) m_memo->setPlainText(text);
-        const QSignalBlocker block(m_transparent);
-        m_transparent->setChecked(a.transparent);
-        m_remove->setEnabled(a.shown);
-        m_hint->setVisible(a.shown);
-    });
+    }
+    const QSignalBlocker block(m_transparent);
+    m_transparent->setChecked(a.transparent);
+    m_remove->setEnabled(a.shown);
+    m_hint->setVisible(a.shown);
 }
 
 void AddTextWindow::placeAt(QPoint position) {
-    ScopeScreen::Annotation a = m_screen.annotation();
+    TextAnnotation a = m_target.annotation();
     a.x = position.x();
     a.y = position.y();
     // A shown text moves at once while this window is open; otherwise at the next redraw.
-    m_screen.setAnnotation(a, a.shown && isVisible());
-    QDialog::show();
-    raise();
+    m_target.setAnnotation(a, a.shown && isVisible());
+    showWindow();
 }
 
 void AddTextWindow::placeFromBigScreen(QPoint position) {
-    if (m_screen.annotation().shown && !isVisible()) {
-        QDialog::show();
-        raise();
+    if (m_target.annotation().shown && !isVisible()) {
+        showWindow();
         return;
     }
     placeAt(position);
+}
+
+void AddTextWindow::showWindow() {
+    QDialog::show();
+    raise();
 }
 
 void AddTextWindow::show(bool shown) {
@@ -100,12 +115,12 @@ void AddTextWindow::show(bool shown) {
 }
 
 void AddTextWindow::redraw(std::optional<bool> shown) {
-    ScopeScreen::Annotation a = m_screen.annotation();
+    TextAnnotation a = m_target.annotation();
     if (shown) a.shown = *shown;
     a.lines = m_memo->toPlainText().split(QLatin1Char('\n'));
     a.transparent = m_transparent->isChecked();
-    a.wideColumns = m_parameters.channelChecked(0) && m_parameters.channelChecked(1);
-    m_screen.setAnnotation(a);
+    a.wideColumns = m_parameters && m_parameters->channelChecked(0) && m_parameters->channelChecked(1);
+    m_target.setAnnotation(a);
 }
 
 } // namespace tarvik

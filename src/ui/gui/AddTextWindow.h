@@ -1,8 +1,10 @@
 #pragma once
-// "Add Text": free text written on the oscilloscope screen at the place of the last right
-// click, optionally on a transparent background, or the waveform parameters copied in.
+// "Add Text" (forms EditForm and EditForm_rec): free text written on a screen at the place of
+// the last right click, optionally on a transparent background. One class serves the
+// oscilloscope's screen, where "Get Waveform Parameters" copies the measurements in, and the
+// recorder's, which has no such button.
 
-#include "display/ScopeScreen.h"
+#include "display/Annotation.h"
 
 #include <QDialog>
 #include <optional>
@@ -19,26 +21,31 @@ class WaveformParameters;
 class AddTextWindow : public QDialog {
     Q_OBJECT
 public:
-    AddTextWindow(ScopeScreen& screen, WaveformParameters& parameters, QWidget* parent = nullptr);
+    // `parameters`: the oscilloscope's measurements for "Get Waveform Parameters"; none, no
+    // such button.
+    AddTextWindow(AnnotationTarget& target, WaveformParameters* parameters, QWidget* parent = nullptr);
 
     // A right click on the screen: the annotation's new place; the window shows.
     void placeAt(QPoint position);
     // A right click on the big screen (`position` in main-screen coordinates): the same, except
     // that a shown annotation keeps its place while this window is closed.
     void placeFromBigScreen(QPoint position);
+    // The window in front, the annotation's place set already (the recorder's right click).
+    void showWindow();
     QPlainTextEdit* memo() const { return m_memo; }
 
 private:
     void show(bool shown); // "Add Text on Screen" / "Remove"
     void redraw(std::optional<bool> shown = std::nullopt);
+    void follow(); // the annotation changed elsewhere
 
-    ScopeScreen& m_screen;
-    WaveformParameters& m_parameters;
+    AnnotationTarget& m_target;
+    WaveformParameters* m_parameters;
     QPlainTextEdit* m_memo;
     QPushButton* m_remove;
-    QPushButton* m_getParameters;
     QCheckBox* m_transparent;
     QLabel* m_hint;
+    QStringList m_lines; // the annotation's text as this window last saw it
 };
 
 } // namespace tarvik

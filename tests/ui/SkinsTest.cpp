@@ -1,0 +1,79 @@
+// The skins: the menu's captions and numbers, one checked item, each palette readable, and
+// "No Skin" giving back the look the program started with.
+
+#include "ui/gui/Skins.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStyle>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace tarvik;
+
+namespace {
+
+double luminance(const QColor& c) {
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST(Skins, TheMenuHasEightItemsAndOneIsChecked) {
+    QMenu menu;
+    Skins skins;
+    skins.addItems(menu);
+    const std::pair<const char*, int> expected[] = {{"1: Dark gray ", 1}, {"2: Dark brown", 2}, {"3: Deep blue", 3},
+                                                    {"4: Light gray", 4}, {"5: Gray white", 5}, {"6: Gray blue", 6},
+                                                    {"8: Neutral", 7},    {"No Skin", 8}};
+    ASSERT_EQ(menu.actions().size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(menu.actions()[i]->text(), QString::fromLatin1(expected[i].first));
+        EXPECT_EQ(menu.actions()[i]->data().toInt(), expected[i].second);
+    }
+    menu.actions()[4]->trigger();
+    EXPECT_EQ(skins.current(), 5);
+    int checked = 0;
+    for (QAction* a : menu.actions()) checked += a->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(menu.actions()[4]->isChecked());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), skinPalette(5).color(QPalette::Window));
+    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+}
+
+TEST(Skins, NoSkinGivesBackTheStartingLook) {
+    const QString style = QApplication::style()->name();
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    Skins skins;
+    skins.apply(1);
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), window);
+    skins.apply(kNoSkin);
+    EXPECT_EQ(QApplication::style()->name(), style);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
+}
+
+TEST(Skins, EveryPaletteKeepsItsTextReadable) {
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::HighlightedText, QPalette::Highlight}};
+    for (int skin = 1; skin <= 7; ++skin) {
+        const QPalette p = skinPalette(skin);
+        for (auto [text, background] : pairs)
+            EXPECT_GE(contrast(p.color(QPalette::Active, text), p.color(QPalette::Active, background)), 4.5)
+                << "skin " << skin << " role " << text;
+        for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            EXPECT_NE(p.color(QPalette::Disabled, text), p.color(QPalette::Active, text)) << skin;
+    }
+}
