@@ -2,9 +2,9 @@
 // the choice shows in the sample at once; a cancelled picker changes nothing; the closing button
 // decides what reaches the program's colours.
 
+#include "ui/gui/ScreenColorsDialog.h"
 #include "display/ScreenColors.h"
 #include "support/ScriptedPrompts.h"
-#include "ui/gui/ScreenColorsDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -39,15 +39,15 @@ TEST_F(Dialog, TheSampleShowsEachColourOnItsRow) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Color"));
     const ColorTable& c = colors.table();
     const std::pair<int, ColorTable::Slot> rows[] = {
-        {10, ColorTable::Ch1},        {34, ColorTable::Ch2},         {58, ColorTable::Math1},
-        {82, ColorTable::Math2},      {106, ColorTable::Dark_Grid}, {130, ColorTable::Bright_Grid},
+        {10, ColorTable::Ch1},         {34, ColorTable::Ch2},        {58, ColorTable::Math1},
+        {82, ColorTable::Math2},       {106, ColorTable::Dark_Grid}, {130, ColorTable::Bright_Grid},
         {154, ColorTable::Time_Marker}};
     for (auto [y, slot] : rows) {
         EXPECT_EQ(sample(60, y), c.rgb(slot) & 0xFFFFFF) << y;
         EXPECT_EQ(sample(60, y + 1), c.rgb(ColorTable::Background) & 0xFFFFFF) << y;
     }
-    for (const char* line : {"Please note:", "Full color selection ", "is possible only if ", "True Color (24 bit)",
-                             "display mode is used."}) {
+    for (const char* line : {"Please note:", "Full color selection ", "is possible only if ",
+                             "True Color (24 bit)", "display mode is used."}) {
         bool found = false;
         for (QLabel* l : dialog.findChildren<QLabel*>()) found = found || l->text() == QLatin1String(line);
         EXPECT_TRUE(found) << line;
@@ -58,7 +58,7 @@ TEST_F(Dialog, ASlotButtonStoresThePickedColourAtOnceAndCancelKeepsItButNotTheBa
     dialog.openColors();
     prompts.answerColor(0x00FF00); // green, for Ch1
     click("Ch1");
-    EXPECT_TRUE(button("Ch1")->isChecked()); // the slot being edited
+    EXPECT_TRUE(button("Ch1")->isChecked());                                // the slot being edited
     EXPECT_EQ(prompts.calls.last(), QStringLiteral("chooseColor: dc0000")); // the picker starts at Ch1
     EXPECT_EQ(sample(60, 10), 0x00FF00u);
     click("Background"); // the picker cancelled: nothing changes, nothing turns black

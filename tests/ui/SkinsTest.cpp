@@ -33,9 +33,9 @@ TEST(Skins, TheMenuHasEightItemsAndOneIsChecked) {
     QMenu menu;
     Skins skins;
     skins.addItems(menu);
-    const std::pair<const char*, int> expected[] = {{"1: Dark gray ", 1}, {"2: Dark brown", 2}, {"3: Deep blue", 3},
-                                                    {"4: Light gray", 4}, {"5: Gray white", 5}, {"6: Gray blue", 6},
-                                                    {"8: Neutral", 7},    {"No Skin", 8}};
+    const std::pair<const char*, int> expected[] = {
+        {"1: Dark gray ", 1}, {"2: Dark brown", 2}, {"3: Deep blue", 3}, {"4: Light gray", 4},
+        {"5: Gray white", 5}, {"6: Gray blue", 6},  {"8: Neutral", 7},   {"No Skin", 8}};
     ASSERT_EQ(menu.actions().size(), 8);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(menu.actions()[i]->text(), QString::fromLatin1(expected[i].first));
