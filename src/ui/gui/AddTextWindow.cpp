@@ -106,6 +106,8 @@ void AddTextWindow::placeFromBigScreen(QPoint position) {
 void AddTextWindow::showWindow() {
     QDialog::show();
     raise();
+    activateWindow();
+    m_memo->setFocus(); // ready for typing
 }
 
 void AddTextWindow::show(bool shown) {

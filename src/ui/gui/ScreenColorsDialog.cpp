@@ -71,6 +71,7 @@ ScreenColorsDialog::ScreenColorsDialog(ScreenColors& colors, Prompts& prompts, Q
     layout->addWidget(presets);
 
     auto* note = new QVBoxLayout;
+    note->setSpacing(0);
     for (const char* line : {"Please note:", "Full color selection ", "is possible only if ",
                              "True Color (24 bit)", "display mode is used."})
         note->addWidget(new QLabel(QString::fromLatin1(line), this));
