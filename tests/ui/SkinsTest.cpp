@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -49,6 +51,22 @@ TEST(Skins, TheMenuHasEightItemsAndOneIsChecked) {
     EXPECT_TRUE(menu.actions()[4]->isChecked());
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), skinPalette(5).color(QPalette::Window));
     EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+}
+
+TEST(Skins, WidgetsUnderAStyleSheetTakeTheSkinToo) {
+    QGroupBox box(QStringLiteral("CH1"));
+    box.setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #dc0000; }"));
+    auto* button = new QPushButton(QStringLiteral("2V"), &box);
+    box.show();
+    Skins skins;
+    for (int skin : {1, 5}) {
+        skins.apply(skin);
+        EXPECT_EQ(button->palette().color(QPalette::Button), skinPalette(skin).color(QPalette::Button))
+            << skin;
+        EXPECT_EQ(button->palette().color(QPalette::ButtonText),
+                  skinPalette(skin).color(QPalette::ButtonText));
+    }
+    skins.apply(kNoSkin);
 }
 
 TEST(Skins, NoSkinGivesBackTheStartingLook) {

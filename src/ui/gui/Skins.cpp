@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 #include <algorithm>
 
 namespace tarvik {
@@ -111,6 +112,13 @@ void Skins::apply(int number) {
     } else {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(skinPalette(number));
+    }
+    // Widgets with a style sheet keep the palette they were polished with: polish them again.
+    for (QWidget* w : QApplication::allWidgets()) {
+        const QString sheet = w->styleSheet();
+        if (sheet.isEmpty()) continue;
+        w->setStyleSheet({});
+        w->setStyleSheet(sheet);
     }
     if (m_items)
         for (QAction* item : m_items->actions()) item->setChecked(item->data().toInt() == number);
