@@ -141,6 +141,42 @@ TEST(Colors, BlackScreenReachesEveryScreenReleasesPersistAndSurvivesARestart) {
     EXPECT_EQ(again.program.recorderScreen().canvas().pixel(0, 0) & 0xFFFFFF, 0u);
 }
 
+TEST(Colors, TheColorsSectionIsWrittenBackAsItWasRead) {
+    const QByteArray black = "Background=0\r\nCh1=255\r\nCh2=65280\r\nMath1=16777215\r\nMath2=16711935\r\n"
+                             "Dark_Grid=8388608\r\nBright_Grid=16711680\r\nTime_Marker=16776960\r\n";
+    const QByteArray own = "Background=0\r\nCh1=220\r\nCh2=65280\r\nMath1=16777215\r\nMath2=16711935\r\n"
+                           "Dark_Grid=8388608\r\nBright_Grid=16711680\r\nTime_Marker=16776960\r\n";
+    struct Case {
+        QByteArray section;
+        ColorPreset preset;
+        QByteArray written; // the flag of a preset that is not there reads as none
+    };
+    const Case cases[] = {
+        {"DefaultColors=1\r\n" + black, ColorPreset::BlackScreen, "DefaultColors=1\r\n" + black},
+        {"DefaultColors=0\r\n" + own, ColorPreset::None, "DefaultColors=0\r\n" + own},
+        {"DefaultColors=1\r\n" + own, ColorPreset::None, "DefaultColors=0\r\n" + own},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const QString ini = dir.file(QStringLiteral("Tarvik.ini"));
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Colors]\r\n" + c.section);
+        }
+        {
+            test::DemoProgram demo(ini);
+            EXPECT_EQ(demo.program.colors().preset(), c.preset) << c.section.toStdString();
+            EXPECT_EQ(demo.program.screen().colors().rgb(ColorTable::Ch1),
+                      qRgb(c.section.contains("Ch1=220") ? 220 : 255, 0, 0));
+        }
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_TRUE(text.startsWith("[Colors]\r\n" + c.written + "[")) << text.toStdString(); // in its place
+    }
+}
+
 TEST(Colors, TheRecordersColorsItemOpensTheSameDialogForEveryScreen) {
     test::DemoProgram demo;
     Program& program = demo.program;
