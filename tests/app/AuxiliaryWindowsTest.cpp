@@ -218,6 +218,9 @@ TEST(RecorderAddText, ARightClickPlacesTheTextAndADataFileBringsItBack) {
     QTest::mouseClick(recorder.screenWidget(), Qt::RightButton, {}, QPoint(100, 50));
     EXPECT_EQ(window->memo()->toPlainText(), QStringLiteral("Probe A\nProbe B"));
     tick(byText<QCheckBox>(window, QStringLiteral("Transparent text")));
+    test::TempDir dir;
+    const QString plain = dir.file(QStringLiteral("plain.txt")); // saved without a text
+    ASSERT_TRUE(program.recorder().saveData(plain));
     click(window, "Add Text on Screen");
     const RecorderAnnotation& a = program.recorder().state().annotation;
     EXPECT_TRUE(a.shown);
@@ -236,7 +239,6 @@ TEST(RecorderAddText, ARightClickPlacesTheTextAndADataFileBringsItBack) {
     EXPECT_GT(inkIn(50), 20);
     EXPECT_GT(inkIn(63), 20);
 
-    test::TempDir dir;
     const QString path = dir.file(QStringLiteral("probe.txt"));
     ASSERT_TRUE(program.recorder().saveData(path));
     click(window, "Remove");
@@ -258,6 +260,14 @@ TEST(RecorderAddText, ARightClickPlacesTheTextAndADataFileBringsItBack) {
     EXPECT_TRUE(remove->isEnabled());
     EXPECT_GT(inkIn(50), 20);
     EXPECT_FALSE(window->isVisible()); // a file is shown as a recording starts: the window hides
+
+    // A file without a text takes the shown one away.
+    program.recorder().openDataFile(plain);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.recorder().state().loadedPath == plain; }, 5000));
+    EXPECT_FALSE(a.shown);
+    EXPECT_FALSE(hint->isVisibleTo(window));
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(inkIn(50), 0);
 
     // A recording hides the window, and so does leaving the recorder.
     QTest::mouseClick(recorder.screenWidget(), Qt::RightButton, {}, QPoint(100, 50));
