@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <cmath>
@@ -50,7 +51,9 @@ TEST(Skins, TheMenuHasEightItemsAndOneIsChecked) {
     EXPECT_EQ(checked, 1);
     EXPECT_TRUE(menu.actions()[4]->isChecked());
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), skinPalette(5).color(QPalette::Window));
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
 }
 
 TEST(Skins, WidgetsUnderAStyleSheetTakeTheSkinToo) {
@@ -65,6 +68,30 @@ TEST(Skins, WidgetsUnderAStyleSheetTakeTheSkinToo) {
             << skin;
         EXPECT_EQ(button->palette().color(QPalette::ButtonText),
                   skinPalette(skin).color(QPalette::ButtonText));
+    }
+    skins.apply(kNoSkin);
+}
+
+TEST(Skins, APressedButtonStandsOutOnEverySkin) {
+    QWidget panel;
+    auto* up = new QPushButton(QStringLiteral("1V"), &panel);
+    auto* down = new QPushButton(QStringLiteral("2V"), &panel);
+    down->move(0, 40);
+    for (QPushButton* b : {up, down}) {
+        b->setCheckable(true);
+        b->resize(60, 24);
+    }
+    down->setChecked(true);
+    panel.resize(80, 80);
+    panel.show();
+    Skins skins;
+    for (int skin = 1; skin <= 7; ++skin) {
+        skins.apply(skin);
+        QCoreApplication::processEvents(); // the new palette reaches the widgets
+        const QRgb a = up->grab().toImage().pixel(8, 12), b = down->grab().toImage().pixel(8, 12);
+        const int distance =
+            std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        EXPECT_GT(distance, 60) << "skin " << skin;
     }
     skins.apply(kNoSkin);
 }

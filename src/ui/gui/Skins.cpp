@@ -3,8 +3,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -24,7 +26,7 @@ constexpr SkinColours kSkins[] = {
     {0x3A3D41, 0xE8E8E8, 0x2A2C2F, 0x33363A, 0xF0F0F0, 0x4A4E54, 0xF0F0F0, 0x2F65B0, 0xFFFFFF, 0x8A8E94,
      0x8AB4F8},
     // 2: Dark brown
-    {0x4A3428, 0xF3E9DC, 0x37261D, 0x41302A, 0xF6EEE4, 0x5C4234, 0xF6EEE4, 0x8B4513, 0xFFFFFF, 0x9C8576,
+    {0x4A3428, 0xF3E9DC, 0x37261D, 0x41302A, 0xF6EEE4, 0x5C4234, 0xF6EEE4, 0xB35900, 0xFFFFFF, 0x9C8576,
      0xF0B27A},
     // 3: Deep blue
     {0x1C2A4A, 0xE6ECF7, 0x132038, 0x1A2944, 0xEEF2FA, 0x2A3C6C, 0xEEF2FA, 0x2F5FB8, 0xFFFFFF, 0x7483A3,
@@ -41,6 +43,47 @@ constexpr SkinColours kSkins[] = {
     // 7: Neutral
     {0xEFEBE7, 0x222222, 0xFFFFFF, 0xF7F4F1, 0x1C1C1C, 0xE3DED8, 0x1C1C1C, 0x4A6984, 0xFFFFFF, 0x8F8A84,
      0x2D5A85},
+};
+
+// Fusion shades a pressed button only a little darker, which on a dark skin is hard to see; the
+// skins show pressed buttons (the selected range, coupling, time/div) in the highlight colours.
+class SkinStyle : public QProxyStyle {
+public:
+    SkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelButtonCommand && (option->state & State_On)) {
+            QStyleOptionButton pressed = pressedOption(option);
+            QProxyStyle::drawPrimitive(element, &pressed, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_PushButtonLabel && (option->state & State_On)) {
+            QStyleOptionButton pressed = pressedOption(option);
+            QProxyStyle::drawControl(element, &pressed, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    static QStyleOptionButton pressedOption(const QStyleOption* option) {
+        QStyleOptionButton pressed;
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option))
+            pressed = *button;
+        else
+            static_cast<QStyleOption&>(pressed) = *option;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pressed.palette.setColor(group, QPalette::Button,
+                                     option->palette.color(group, QPalette::Highlight));
+            pressed.palette.setColor(group, QPalette::ButtonText,
+                                     option->palette.color(group, QPalette::HighlightedText));
+        }
+        return pressed;
+    }
 };
 
 } // namespace
@@ -110,7 +153,7 @@ void Skins::apply(int number) {
         QApplication::setStyle(start ? start : QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(m_startPalette);
     } else {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new SkinStyle);
         QApplication::setPalette(skinPalette(number));
     }
     // Widgets with a style sheet keep the palette they were polished with: polish them again.

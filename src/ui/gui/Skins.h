@@ -1,7 +1,8 @@
 #pragma once
 // The skins: the look of every window and dialog of the program. Skins 1 to 7 are palettes on
-// the Fusion style; "No Skin" (8) is the style and palette the program started with. The
-// screen images keep the colour table whatever the skin.
+// the Fusion style, a pressed button shown in the highlight colours; "No Skin" (8) is the style
+// and palette the program started with. The screen images keep the colour table whatever the
+// skin.
 
 #include <QObject>
 #include <QPalette>
