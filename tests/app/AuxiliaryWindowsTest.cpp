@@ -284,6 +284,7 @@ TEST(RecorderAddText, ARightClickPlacesTheTextAndADataFileBringsItBack) {
 }
 
 TEST(Skin, TheStoredSkinIsCheckedAppliedAndWrittenBack) {
+    Skins().apply(kNoSkin); // whatever an earlier program in this process left
     const QPalette startPalette = QApplication::palette();
     const QString startStyle = QApplication::style()->name();
     test::TempDir dir;
@@ -312,7 +313,7 @@ TEST(Skin, TheStoredSkinIsCheckedAppliedAndWrittenBack) {
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), skinPalette(2).color(QPalette::Window));
     }
     EXPECT_EQ(iniValue(ini, "Menu", "Skin"), QStringLiteral("2"));
-    QApplication::setPalette(startPalette);
+    Skins().apply(kNoSkin);
 }
 
 TEST(Warnings, TheCheckBoxStartsFromNoPhaseAndIsWrittenAtClose) {

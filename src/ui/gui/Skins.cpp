@@ -126,8 +126,14 @@ QPalette skinPalette(int number) {
     return p;
 }
 
-Skins::Skins(QObject* parent)
-    : QObject(parent), m_startStyle(QApplication::style()->name()), m_startPalette(QApplication::palette()) {}
+Skins::Skins(QObject* parent) : QObject(parent) {
+    // The look the program started with, taken once: a later Skins (a test's second program)
+    // must not take a skin for it.
+    static const QString style = QApplication::style()->name();
+    static const QPalette palette = QApplication::palette();
+    m_startStyle = style;
+    m_startPalette = palette;
+}
 
 void Skins::addItems(QMenu& menu) {
     m_items = new QActionGroup(&menu);

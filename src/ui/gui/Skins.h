@@ -27,7 +27,7 @@ QPalette skinPalette(int number);
 class Skins : public QObject {
     Q_OBJECT
 public:
-    // Takes note of the application's style and palette as they are now, for "No Skin".
+    // Takes note of the application's style and palette as the program started, for "No Skin".
     explicit Skins(QObject* parent = nullptr);
 
     // The skin menu: one exclusive check item per skin; choosing one applies it.
