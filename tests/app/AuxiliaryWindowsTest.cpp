@@ -5,6 +5,7 @@
 #include "DemoProgram.h"
 #include "app/WebAddresses.h"
 #include "app/gui/Dialogs.h"
+#include "display/gui/ScreenWidget.h"
 #include "files/IniFile.h"
 #include "recorder/gui/RecorderScreenWidget.h"
 #include "recorder/gui/RecorderWindow.h"
@@ -18,7 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -214,6 +217,18 @@ TEST(RecorderAddText, ARightClickPlacesTheTextAndADataFileBringsItBack) {
     QTest::keyClicks(window->memo(), QStringLiteral("Probe A"));
     QTest::keyClick(window->memo(), Qt::Key_Return);
     QTest::keyClicks(window->memo(), QStringLiteral("Probe B"));
+    // The hidden Edit menu's keys: Select All, Copy, and Paste only while the clipboard holds text.
+    QTest::keyClick(window->memo(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->memo(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Probe A\nProbe B"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(picture);
+    QTest::keyClick(window->memo(), Qt::Key_V, Qt::ControlModifier); // a picture is not pasted
+    EXPECT_EQ(window->memo()->toPlainText(), QStringLiteral("Probe A\nProbe B"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Probe A\nProbe B"));
+    QTest::keyClick(window->memo(), Qt::Key_V, Qt::ControlModifier); // over the selection
+    EXPECT_EQ(window->memo()->toPlainText(), QStringLiteral("Probe A\nProbe B"));
     // Moving the place keeps what is typed and not yet on the screen.
     QTest::mouseClick(recorder.screenWidget(), Qt::RightButton, {}, QPoint(100, 50));
     EXPECT_EQ(window->memo()->toPlainText(), QStringLiteral("Probe A\nProbe B"));
@@ -357,4 +372,16 @@ TEST(HelpMenu, TheWebItemsOpenTheProjectsPagesAndAboutShowsTheLink) {
     EXPECT_TRUE(about->findChild<QLabel*>(QStringLiteral("homePageLink"))->text().contains(web::kHomePage));
     EXPECT_TRUE(
         about->findChild<QLabel*>(QStringLiteral("firmwareVersion"))->text().startsWith("Firmware version"));
+}
+
+TEST(AddTextWindows, OpeningTheCircuitAnalyzerPutsTheOscilloscopesAway) {
+    test::DemoProgram demo;
+    MainWindow& main = demo.program.window();
+    QTest::mouseClick(main.screenWidget(), Qt::RightButton, {}, QPoint(60, 60));
+    AddTextWindow* scopeText = nullptr;
+    for (AddTextWindow* w : main.findChildren<AddTextWindow*>())
+        if (w->isVisible()) scopeText = w;
+    ASSERT_TRUE(scopeText);
+    main.findChild<QPushButton*>(QStringLiteral("analyzerButton"))->click(); // its hidden entry
+    EXPECT_FALSE(scopeText->isVisible());
 }
