@@ -54,6 +54,8 @@ void SpectrumAnalyzer::Log() {
 }
 
 void SpectrumAnalyzer::zoomButton(int factor) {
+    if (factor != 1 && factor != 2 && factor != 4 && factor != 8) return;
+    m_zoomButton = factor;
     m_spectrum.zoomButton(factor);
     publishView();
     if (m_scope.state().spectrumOn) m_scope.redraw();

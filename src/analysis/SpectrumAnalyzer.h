@@ -21,10 +21,11 @@ public:
     Spectrum& spectrum() { return m_spectrum; }
     const Spectrum& spectrum() const { return m_spectrum; }
 
-    void selectWindow(SpectrumWindow window);       // "FFT Window"
-    void setAveraging(SpectrumAveraging averaging); // "FFT Options"
-    void Log();                                     // the logarithmic frequency axis, once
-    void zoomButton(int factor);                    // "x1", "x2", "x4", "x8"
+    void selectWindow(SpectrumWindow window);           // "FFT Window"
+    void setAveraging(SpectrumAveraging averaging);     // "FFT Options"
+    void Log();                                         // the logarithmic frequency axis, once
+    void zoomButton(int factor);                        // "x1", "x2", "x4", "x8"
+    int zoomButtonDown() const { return m_zoomButton; } // the zoom button pressed last (1, 2, 4, 8)
 
 signals:
     void changed(); // window, averaging, axis or zoom
@@ -37,6 +38,7 @@ private:
     ScopeController& m_scope;
     Prompts& m_prompts;
     Spectrum m_spectrum;
+    int m_zoomButton = 2; // "x2" is down at start
 };
 
 } // namespace tarvik

@@ -183,6 +183,7 @@ bool AppController::FormCloseQuery() {
     for (const Activity& a : m_activities) busy = busy || (a.busy && a.busy());
     if (!busy) {
         m_closeRetries = 0;
+        saveSettingsOnce();
         return true;
     }
     if (m_closeRetries >= kCloseRetryLimit) {
@@ -190,6 +191,7 @@ bool AppController::FormCloseQuery() {
         for (const Activity& a : m_activities)
             if (a.busy && a.busy() && a.stop) a.stop();
         m_closeRetries = 0;
+        saveSettingsOnce();
         return true;
     }
     ++m_closeRetries;
@@ -200,6 +202,13 @@ bool AppController::FormCloseQuery() {
     }
     m_closeRetryTimer->start(kCloseRetryMs);
     return false;
+}
+
+void AppController::saveSettingsOnce() {
+    // Not before the start-up recall: the settings kept from the last run would be lost.
+    if (m_settingsSaved || !m_startupDone) return;
+    m_settingsSaved = true;
+    call(hooks.saveSettings);
 }
 
 void AppController::FormClose() {

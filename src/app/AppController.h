@@ -44,6 +44,7 @@ public:
         std::function<void()> beforePowerOff;    // last words to the instrument at close
         std::function<void()> placeWindows;      // deferred step: the other windows' places and open states
         std::function<void()> collectWindows;    // at close, before writing: the same, back
+        std::function<void()> saveSettings;      // the last settings, once the close goes ahead
     };
 
     // An activity that can keep the window from closing while it is busy.
@@ -111,6 +112,7 @@ private:
     void enterDemoMode(const QString& message);
     void applyDefaults();
     void stopAcquisition();
+    void saveSettingsOnce(); // the close query's last step, after Run was released
     void onDeviceLost();
     void calibrationPrompt();
     void applyConfiguration();         // the configuration's options onto the oscilloscope and the screen
@@ -141,6 +143,7 @@ private:
     int m_closeRetries = 0;
     bool m_startupDone = false;
     bool m_closed = false;
+    bool m_settingsSaved = false;
     bool m_lossReported = false;
     bool m_calibrationFailed = false; // the stored calibration was unusable
     QString m_firmwareCaption;

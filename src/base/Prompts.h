@@ -14,11 +14,12 @@ namespace tarvik {
 
 // A question for a file name (the open and save dialogs).
 struct FileQuestion {
-    QString caption;       // the dialog's title
-    QString folder;        // where the dialog starts
-    QString filter;        // Qt's form: "Text file (*.txt);;All files (*.*)"
-    QString defaultSuffix; // added to a name typed without one ("txt"); empty: none
-    QString presetName;    // the name in the box at first ("*.txt"); empty: none
+    QString caption;                  // the dialog's title
+    QString folder;                   // where the dialog starts
+    QString filter;                   // Qt's form: "Text file (*.txt);;All files (*.*)"
+    QString defaultSuffix;            // added to a name typed without one ("txt"); empty: none
+    QString presetName;               // the name in the box at first ("*.txt"); empty: none
+    bool headlessTakesPreset = false; // without a screen the preset is the answer, not a cancel
 };
 
 // The answer to a Yes/No/Cancel question.

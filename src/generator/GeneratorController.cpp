@@ -236,6 +236,11 @@ void GeneratorController::setAmplitudeSlider(int position) {
     changed(false);
 }
 
+void GeneratorController::placeAmplitudeSlider(int position) {
+    m_state.amplitudeSlider = std::clamp(position, 6, 256);
+    emit stateChanged();
+}
+
 void GeneratorController::setOffsetSlider(int position) {
     m_state.offsetSlider = std::clamp(position, 0, 255);
     m_state.offsetCode = 255 - m_state.offsetSlider;

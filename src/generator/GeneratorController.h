@@ -77,6 +77,8 @@ public:
     void setDutySlider(int position);      // 10..90
     void setAmplitudeSlider(int position); // 6..256: amplitude = position/32
     void setOffsetSlider(int position);    // 0..255: offset code = 255 − position
+    // The amplitude slider moved without its handler: the amplitude stays.
+    void placeAmplitudeSlider(int position);
 
     // ---- typed entries ("," is taken as the decimal point); false when not taken ----
     bool enterFrequency(const QString& text); // applied at once

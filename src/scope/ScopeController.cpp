@@ -54,6 +54,7 @@ void ScopeController::setEtsNoticeNever(bool never) {
 void ScopeController::setSampleRateShown(bool shown) {
     m_state.sampleRateShown = shown;
     m_view->updateLabels();
+    emit readoutsChanged();
 }
 
 void ScopeController::setReadoutsShown(bool rms, bool dBm) {
@@ -446,6 +447,7 @@ void ScopeController::setLinearInterpolation(bool linear) {
     m_state.linearInterpolation = linear;
     m_view->redrawTraces();
     setStatus(linear ? QStringLiteral("Linear interpolation") : QStringLiteral("Sine interpolation"));
+    emit timebaseChanged(); // "S/L" follows
 }
 
 void ScopeController::rebuildDemo() {

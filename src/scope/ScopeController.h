@@ -145,7 +145,10 @@ public:
     void setAveraging(int count); // 0 ("Off"), 2, 4, ..., 128
     // "S/L" at the interpolated steps: linear (down) or sine interpolation, said in the status.
     void setLinearInterpolation(bool linear);
-    void setClearDisplayOnRun(bool on) { m_state.acq.clearDisplayOnRun = on; }
+    void setClearDisplayOnRun(bool on) {
+        m_state.acq.clearDisplayOnRun = on;
+        emit acquisitionChanged();
+    }
     void stopAcquisition(); // release Run and Single
     bool idle() const { return m_state.acq.idle; }
     // Decodes the frame in the receive buffer into the records.
@@ -228,7 +231,7 @@ signals:
     void frameDisplayed();
     void captionChanged();     // the loaded data file's name, shown in the captions, changed
     void modeChanged();        // oscilloscope or spectrum analyzer
-    void readoutsChanged();    // "RMS Value", "dBm Value"
+    void readoutsChanged();    // "RMS Value", "dBm Value", "Sample Rate"
     void persistenceChanged(); // "Persist", the mode, the options, what may be pressed
     // The boxes of "Persistence Options" show new applied values (which: a PersistenceBox).
     void persistenceTextsChanged(int which);

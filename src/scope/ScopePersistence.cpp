@@ -150,8 +150,15 @@ void ScopeController::setVariableDuration(int duration) {
 
 void ScopeController::persistenceOk(const QString& acquisitions, const QString& low, const QString& high) {
     Read_acquisitions(acquisitions);
-    Read_color_increment(low);
-    Read_color_increment2(high);
+    // A Low at or above the High in force would be pulled under it: the High goes first then,
+    // so that the pair typed (or recalled) is the pair in force.
+    if (roundedBox(low) >= m_state.persistence.high) {
+        Read_color_increment2(high);
+        Read_color_increment(low);
+    } else {
+        Read_color_increment(low);
+        Read_color_increment2(high);
+    }
     restartPersistence();
 }
 

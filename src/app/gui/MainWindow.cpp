@@ -50,6 +50,20 @@
 
 namespace tarvik {
 
+namespace {
+
+// A check item shows `checked()` whenever `signal` says its state may have changed (a recall,
+// the remote control), without running its own action again.
+template <class Sender, class Signal, class Checked>
+void follow(QAction* item, const Sender* sender, Signal signal, Checked checked) {
+    QObject::connect(sender, signal, item, [item, checked](auto&&...) {
+        const QSignalBlocker block(item);
+        item->setChecked(checked());
+    });
+}
+
+} // namespace
+
 MainWindow::MainWindow(AppController& controller, ScopeController& scope, ScopeScreen& screen,
                        QtPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), m_controller(controller), m_scope(scope), m_screen(screen), m_prompts(prompts) {
@@ -176,9 +190,13 @@ void MainWindow::buildMenus() {
     clear->setCheckable(true);
     clear->setChecked(m_scope.state().acq.clearDisplayOnRun);
     connect(clear, &QAction::toggled, &m_scope, &ScopeController::setClearDisplayOnRun);
+    follow(clear, &m_scope, &ScopeController::acquisitionChanged,
+           [this] { return m_scope.state().acq.clearDisplayOnRun; });
     QAction* noise = options->addAction(QStringLiteral("Noise Reject"));
     noise->setCheckable(true);
     connect(noise, &QAction::toggled, &m_scope, &ScopeController::setNoiseReject);
+    follow(noise, &m_scope, &ScopeController::triggerChanged,
+           [this] { return m_scope.state().trigger.noiseReject; });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     m_viewMenu = view;
@@ -189,16 +207,23 @@ void MainWindow::buildMenus() {
         connect(a, &QAction::toggled, view, onToggled);
         return a;
     };
-    addCheck(QStringLiteral("Dot Join"), m_screen.dotJoin(), [this](bool on) { m_screen.setDotJoin(on); });
-    addCheck(QStringLiteral("Bright Grid"), m_screen.brightGrid(),
-             [this](bool on) { m_screen.setBrightGrid(on); });
-    addCheck(QStringLiteral("Sample Rate"), m_scope.state().sampleRateShown,
-             [this](bool on) { m_scope.setSampleRateShown(on); });
+    QAction* dotJoin = addCheck(QStringLiteral("Dot Join"), m_screen.dotJoin(),
+                                [this](bool on) { m_screen.setDotJoin(on); });
+    QAction* brightGrid = addCheck(QStringLiteral("Bright Grid"), m_screen.brightGrid(),
+                                   [this](bool on) { m_screen.setBrightGrid(on); });
+    follow(dotJoin, &m_screen, &ScopeScreen::optionsChanged, [this] { return m_screen.dotJoin(); });
+    follow(brightGrid, &m_screen, &ScopeScreen::optionsChanged, [this] { return m_screen.brightGrid(); });
+    QAction* rate = addCheck(QStringLiteral("Sample Rate"), m_scope.state().sampleRateShown,
+                             [this](bool on) { m_scope.setSampleRateShown(on); });
+    follow(rate, &m_scope, &ScopeController::readoutsChanged,
+           [this] { return m_scope.state().sampleRateShown; });
     // The readouts are the oscilloscope's: not in spectrum mode.
     QAction* rms = addCheck(QStringLiteral("RMS Value"), m_scope.state().rmsShown,
                             [this](bool on) { m_scope.setReadoutsShown(on, m_scope.state().dBmShown); });
     QAction* dBm = addCheck(QStringLiteral("dBm Value"), m_scope.state().dBmShown,
                             [this](bool on) { m_scope.setReadoutsShown(m_scope.state().rmsShown, on); });
+    follow(rms, &m_scope, &ScopeController::readoutsChanged, [this] { return m_scope.state().rmsShown; });
+    follow(dBm, &m_scope, &ScopeController::readoutsChanged, [this] { return m_scope.state().dBmShown; });
     connect(&m_scope, &ScopeController::modeChanged, view, [this, rms, dBm] {
         rms->setEnabled(!m_scope.state().spectrumOn);
         dBm->setEnabled(!m_scope.state().spectrumOn);
@@ -224,6 +249,8 @@ void MainWindow::buildMenus() {
             else if (m_screen.spectrumMarkers() == kind)
                 m_screen.setSpectrumMarkers(SpectrumMarkers::Off);
         });
+        follow(a, &m_screen, &ScopeScreen::spectrumMarkersChanged,
+               [this, kind = kind] { return m_screen.spectrumMarkers() == kind; });
     }
     connect(&m_scope, &ScopeController::modeChanged, view, [this, scopeMarkers, spectrumGroup] {
         const bool spectrum = m_scope.state().spectrumOn;
@@ -292,6 +319,8 @@ void MainWindow::attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer) {
         a->setChecked(info.window == analyzer.spectrum().window());
         windowGroup->addAction(a);
         connect(a, &QAction::triggered, this, [&analyzer, w = info.window] { analyzer.selectWindow(w); });
+        follow(a, &analyzer, &SpectrumAnalyzer::changed,
+               [&analyzer, w = info.window] { return analyzer.spectrum().window() == w; });
     }
     const std::pair<const char*, SpectrumAveraging> options[] = {
         {"&Maximum", SpectrumAveraging::Maximum},
@@ -309,6 +338,8 @@ void MainWindow::attachSpectrumAnalyzer(SpectrumAnalyzer& analyzer) {
             else if (analyzer.spectrum().averaging() == mode)
                 analyzer.setAveraging(SpectrumAveraging::Off);
         });
+        follow(a, &analyzer, &SpectrumAnalyzer::changed,
+               [&analyzer, mode] { return analyzer.spectrum().averaging() == mode; });
     }
     connect(m_optionsMenu, &QMenu::aboutToShow, this, [this, windows, averaging] {
         windows->setEnabled(m_scope.state().spectrumOn);
@@ -475,6 +506,10 @@ void MainWindow::syncStatusColour() {
 void MainWindow::syncHorizontalPosition() {
     const TimebaseState& tb = m_scope.state().timebase;
     m_interpolation->setEnabled(tb.interpolationMode != 0);
+    {
+        const QSignalBlocker block(m_interpolation);
+        m_interpolation->setChecked(m_scope.state().linearInterpolation);
+    }
     const QSignalBlocker block(m_horizontal);
     m_horizontal->setRange(tb.positionRange.minimum, tb.positionRange.maximum);
     m_horizontal->setValue(tb.position);

@@ -49,6 +49,7 @@ public:
     ~MainWindow() override;
 
     ScreenWidget* screenWidget() const { return m_screenWidget; }
+    QMenu* fileMenu() const { return m_fileMenu; }
     // Remote command 14: restore and show the window (true) or hide it (false).
     void showOscilloscope(bool visible);
     // "Calibrate", "Calibrate && Exit" and the progress panel on the screen.

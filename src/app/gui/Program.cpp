@@ -5,6 +5,7 @@
 #include "analyzer/gui/CircuitAnalyzerWindow.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/RecorderMode.h"
+#include "app/gui/SettingsFiles.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/Folders.h"
 #include "files/Help.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace tarvik {
 
@@ -125,6 +127,13 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_recorder.documentsFolder = folders::documentsFolder();
     attachRecorder(parametersWindow);
     attachAuxiliaryWindows(*addText);
+    m_settingsFiles = new SettingsFiles(*this, m_prompts, QFileInfo(configurationPath).absolutePath(),
+                                        folders::documentsFolder(), options.settingsFile, m_window.get());
+    m_settingsFiles->addMenuItems(*m_window->fileMenu());
+    m_controller.hooks.recallSettings = [this] { m_settingsFiles->startupRecall(); };
+    m_controller.hooks.saveSettings = [this] {
+        if (m_configuration.menu.saveRecallLastSettings) m_settingsFiles->SaveSettings();
+    };
 
     if (blocks) { // the hidden I/O window comes after the main window and serves at once
         m_ioWindow = std::make_unique<RemoteControlWindow>(m_scope, blocks->quorret, blocks->dso, m_clock);

@@ -36,6 +36,7 @@ class AddTextWindow;
 class BigScreenWindow;
 class RecorderMode;
 class RecorderWindow;
+class SettingsFiles;
 
 class Program {
 public:
@@ -49,6 +50,7 @@ public:
     MainWindow& window() { return *m_window; }
     ScopeController& scope() { return m_scope; }
     AppController& controller() { return m_controller; }
+    Configuration& configuration() { return m_configuration; }
     DeviceLink& link() { return m_link; }
     ScopeScreen& screen() { return m_screen; }
     ScopeScreen& bigScreen() { return m_bigScreen; }
@@ -63,6 +65,7 @@ public:
     ScreenColors& colors() { return m_colors; }
     RecorderWindow& recorderWindow() { return *m_recorderWindow; }
     RecorderMode& recorderMode() { return *m_recorderMode; }
+    SettingsFiles& settingsFiles() { return *m_settingsFiles; }
     // What the program ends with besides the event loop's code (1: --record could not start).
     int exitCode() const { return m_exitCode; }
 
@@ -101,7 +104,8 @@ private:
     std::unique_ptr<MainWindow> m_window;
     BigScreenWindow* m_bigWindow = nullptr; // owned by the main window
     std::unique_ptr<RecorderWindow> m_recorderWindow;
-    RecorderMode* m_recorderMode = nullptr; // owned by the main window
+    RecorderMode* m_recorderMode = nullptr;   // owned by the main window
+    SettingsFiles* m_settingsFiles = nullptr; // owned by the main window
     QString m_recordFile;
     QString m_recordTimeDiv;
     int m_exitCode = 0;

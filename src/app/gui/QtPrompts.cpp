@@ -153,6 +153,10 @@ void QtPrompts::fileError(const QString& text) {
 
 QString QtPrompts::askFile(const FileQuestion& q, bool save) {
     if (!shows()) {
+        if (q.headlessTakesPreset && !q.presetName.isEmpty()) {
+            headlessAnswer(save ? "save file" : "open file", q.caption + QStringLiteral(": ") + q.presetName);
+            return q.presetName;
+        }
         headlessAnswer(save ? "save file (cancelled)" : "open file (cancelled)", q.caption);
         return {};
     }

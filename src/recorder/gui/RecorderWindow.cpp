@@ -206,9 +206,15 @@ void RecorderWindow::buildMenus() {
     rate->setCheckable(true);
     rate->setChecked(m_screen.sampleRateShown());
     connect(rate, &QAction::toggled, this, [this](bool on) { m_screen.SampleRate1Click(on); });
-    connect(view, &QMenu::aboutToShow, this, [this, bright, rate] {
+    connect(view, &QMenu::aboutToShow, this, [this, bright, rate, markers] {
         bright->setChecked(m_screen.brightGrid());
         rate->setChecked(m_screen.sampleRateShown());
+        const QList<QAction*> items = markers->actions(); // the markers may have been recalled
+        for (int i = 0; i < items.size(); ++i) {
+            const QSignalBlocker block(items[i]);
+            items[i]->setChecked(m_screen.markers() == (i == 0 ? RecorderScreen::Markers::Time
+                                                               : RecorderScreen::Markers::TimeDifference));
+        }
     });
     lockWhileRecording(view->menuAction());
 
