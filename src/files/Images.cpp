@@ -39,14 +39,19 @@ std::optional<QImage> open(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("The picture \"%1\" could not be opened: %2").arg(path, why);
         return std::nullopt;
     };
-    if (!reader.canRead()) return fail(reader.errorString());
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide))
+    const auto tooLarge = [](QSize size) { return size.width() > kMaxSide || size.height() > kMaxSide; };
+    const auto refuseSize = [&](QSize size) {
         return fail(QStringLiteral("%1 x %2 pixels is larger than a screen picture can be")
                         .arg(size.width())
                         .arg(size.height()));
+    };
+    if (!reader.canRead()) return fail(reader.errorString());
+    // The header's size refuses most large pictures before memory is taken for them; the size
+    // read is checked too, as a header may not tell it (a top-down bitmap).
+    if (const QSize size = reader.size(); size.isValid() && tooLarge(size)) return refuseSize(size);
     QImage image;
     if (!reader.read(&image)) return fail(reader.errorString());
+    if (tooLarge(image.size())) return refuseSize(image.size());
     return image;
 }
 

@@ -54,6 +54,18 @@ TEST(Images, WhatIsNotAPictureOrTooLargeIsRefused) {
     ASSERT_TRUE(images::save(QImage(images::kMaxSide + 1, 1, QImage::Format_RGB32), huge));
     EXPECT_FALSE(images::open(huge, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("larger")));
+    // A top-down bitmap 3 pixels wide and 458 750 high: its header gives no size to check first.
+    const QString tall = dir.file(QStringLiteral("tall.bmp"));
+    QFile t(tall);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write(QByteArray::fromBase64(
+        "Qk1OAAAAAAAAADYAAAAoAAAAAwAAAAIA+f8BABgAAAAAABgAAAAAAAAAAAAAAAAAAAAAAAAA////////////"
+        "AAAAAIAAAIAAAIAAAAAA"));
+    t.close();
+    error.clear();
+    EXPECT_FALSE(images::open(tall, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("tall.bmp"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("larger"))) << error.toStdString();
     EXPECT_FALSE(images::save(QImage(8, 8, QImage::Format_RGB32),
                               dir.file(QStringLiteral("no/such/folder.png")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("folder.png")));
