@@ -8,6 +8,7 @@
 #include "app/gui/RecorderMode.h"
 #include "device/sim/SimServer.h"
 #include "display/gui/PersistenceControls.h"
+#include "recorder/gui/RecorderWindow.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -251,10 +252,29 @@ TEST(SettingsFiles, TheFileMenuHasTheItemsAndTheLastSettingsComeBackAtTheNextSta
         EXPECT_FALSE(recall->isVisible());
         EXPECT_TRUE(option->isVisible());
         EXPECT_FALSE(option->isChecked());
-        // Headless the dialogs are cancelled: nothing is written, nothing changes.
-        save->trigger();
-        recall->trigger();
+        // Headless the dialogs are cancelled: nothing is written, nothing changes. The
+        // recorder's hidden items ask the same questions.
+        QMenu* recorderFile = demo.program.recorderWindow().fileMenu();
+        QAction* recorderSave = nullptr;
+        QAction* recorderRecall = nullptr;
+        for (QAction* a : recorderFile->actions()) {
+            if (a->text() == QLatin1String("Save Settings...")) recorderSave = a;
+            if (a->text() == QLatin1String("Recall Settings...")) recorderRecall = a;
+        }
+        ASSERT_TRUE(recorderSave && recorderRecall);
+        EXPECT_FALSE(recorderSave->isVisible());
+        testing::internal::CaptureStderr();
+        for (QAction* item : {save, recall, recorderSave, recorderRecall}) item->trigger();
+        const std::string asked = testing::internal::GetCapturedStderr();
+        for (const char* question : {"save file (cancelled): Save Oscilloscope Settings",
+                                     "open file (cancelled): Recall Oscilloscope Settings"}) {
+            const std::string q = question;
+            const auto first = asked.find(q);
+            EXPECT_NE(first, std::string::npos) << asked;
+            EXPECT_NE(asked.find(q, first + 1), std::string::npos) << asked; // twice
+        }
         EXPECT_FALSE(demo.program.scope().state().spectrumOn);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Tarvik.ini")});
 
         option->trigger();
         EXPECT_TRUE(demo.program.configuration().menu.saveRecallLastSettings);
@@ -282,6 +302,18 @@ TEST(SettingsFiles, TheFileMenuHasTheItemsAndTheLastSettingsComeBackAtTheNextSta
     IniFile kept(last);
     ASSERT_TRUE(kept.load());
     EXPECT_TRUE(kept.readBool(QStringLiteral("Device"), QStringLiteral("FFT"), false));
+}
+
+TEST(SettingsFiles, ALastSettingsFileThatCannotBeWrittenIsReportedOnStandardError) {
+    test::TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("settingsova.ini"))); // a folder in its place
+    test::DemoProgram demo(dir.file(QStringLiteral("Tarvik.ini")));
+    demo.program.configuration().menu.saveRecallLastSettings = true;
+    testing::internal::CaptureStderr();
+    demo.program.window().close();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("tarvik: the last settings were not saved"), std::string::npos) << said;
+    EXPECT_NE(said.find("settingsova.ini"), std::string::npos) << said;
 }
 
 TEST(SettingsFiles, ARelativeCommandLineNameIsTakenFromTheCurrentFolder) {

@@ -130,6 +130,7 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_settingsFiles = new SettingsFiles(*this, m_prompts, QFileInfo(configurationPath).absolutePath(),
                                         folders::documentsFolder(), options.settingsFile, m_window.get());
     m_settingsFiles->addMenuItems(*m_window->fileMenu());
+    m_settingsFiles->addRecorderItems(*m_recorderWindow->fileMenu());
     m_controller.hooks.recallSettings = [this] { m_settingsFiles->startupRecall(); };
     m_controller.hooks.saveSettings = [this] {
         if (m_configuration.menu.saveRecallLastSettings) m_settingsFiles->SaveSettings();

@@ -413,6 +413,18 @@ void SettingsFiles::addMenuItems(QMenu& fileMenu) {
     connect(last, &QAction::toggled, this, [&menu](bool on) { menu.saveRecallLastSettings = on; });
 }
 
+void SettingsFiles::addRecorderItems(QMenu& recorderFileMenu) {
+    const QList<QAction*> items = recorderFileMenu.actions();
+    QAction* exit = items.isEmpty() ? nullptr : items.last();
+    auto* save = new QAction(QStringLiteral("Save Settings..."), &recorderFileMenu);
+    auto* recall = new QAction(QStringLiteral("Recall Settings..."), &recorderFileMenu);
+    save->setVisible(false);
+    recall->setVisible(false);
+    recorderFileMenu.insertActions(exit, {save, recall});
+    connect(save, &QAction::triggered, this, &SettingsFiles::SaveSettings1Click);
+    connect(recall, &QAction::triggered, this, &SettingsFiles::RecallSettings1Click);
+}
+
 void SettingsFiles::SaveSettings1Click() {
     FileQuestion q;
     q.caption = QStringLiteral("Save Oscilloscope Settings");

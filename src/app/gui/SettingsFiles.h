@@ -34,6 +34,9 @@ public:
 
     // The three items, before "Restore Default Settings && Exit".
     void addMenuItems(QMenu& fileMenu);
+    // The recorder's "Save Settings..." and "Recall Settings..." (hidden, before "E&xit"),
+    // which do what the main window's items do.
+    void addRecorderItems(QMenu& recorderFileMenu);
 
     void SaveSettings1Click();   // "Save Oscilloscope Settings..."
     void RecallSettings1Click(); // "Recall Oscilloscope Settings..."
