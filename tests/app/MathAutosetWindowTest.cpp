@@ -2,6 +2,7 @@
 // user uses them: menu items, clicks on the buttons, the spectrum mode button, closing.
 
 #include "DemoProgram.h"
+#include "SocketProgram.h"
 #include "app/gui/Program.h"
 #include "device/sim/SimServer.h"
 #include "files/IniFile.h"
@@ -104,32 +105,19 @@ TEST(MathMenu, ItemsAndViewButtonAsTheUserClicksThem) {
 class AutosetInTheWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        socket = dir.file(QStringLiteral("sim.sock"));
-        server = std::make_unique<sim::SimServer>(socket);
-        server->withModel([](sim::InstrumentModel& m) {
+        rig.server.withModel([](sim::InstrumentModel& m) {
             m.captureTimeMs = 5;
             m.setSignal(*sim::parseSignalSetting(QStringLiteral("1=square,1000,1"), nullptr));
             return 0;
         });
-        ASSERT_TRUE(server->start(nullptr));
-        IniFile ini(dir.file(QStringLiteral("Tarvik.ini")));
-        ini.writeBool(QStringLiteral("Menu"), QStringLiteral("HWdialog"), false);
-        ASSERT_TRUE(ini.save());
-        CommandLineOptions options;
-        options.device.kind = DeviceChoice::Kind::Socket;
-        options.device.socketPath = socket;
-        program = std::make_unique<Program>(options, ini.path());
-        program->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return program->controller().startupDone(); }, 5000));
-        ASSERT_TRUE(program->link().deviceOpened());
+        ASSERT_NO_FATAL_FAILURE(rig.start());
+        program = rig.program.get();
     }
     QPushButton* autosetButton() { return child<QPushButton>(program->window(), "autoset1Button"); }
     QLabel* panel() { return child<QLabel>(program->window(), "progressPanel"); }
 
-    test::TempDir dir;
-    QString socket;
-    std::unique_ptr<sim::SimServer> server;
-    std::unique_ptr<Program> program;
+    test::SocketProgram rig;
+    Program* program = nullptr;
 };
 
 TEST_F(AutosetInTheWindow, ButtonShowsThePanelAndEndsRunningAtTheFoundSettings) {

@@ -5,8 +5,8 @@
 
 #include "app/gui/SettingsFiles.h"
 #include "DemoProgram.h"
+#include "SocketProgram.h"
 #include "app/gui/RecorderMode.h"
-#include "device/sim/SimServer.h"
 #include "display/gui/PersistenceControls.h"
 #include "recorder/gui/RecorderWindow.h"
 
@@ -337,28 +337,16 @@ TEST(SettingsFiles, ARelativeCommandLineNameIsTakenFromTheCurrentFolder) {
 class SettingsReports : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.onReceived = [this](const Payload& p) {
+        rig.server.onReceived = [this](const Payload& p) {
             std::lock_guard lock(mutex);
             received.push_back(p);
         };
-        ASSERT_TRUE(server.start(nullptr));
-        IniFile ini(dir.file(QStringLiteral("Tarvik.ini")));
-        ini.writeBool(QStringLiteral("Menu"), QStringLiteral("HWdialog"), false);
-        ASSERT_TRUE(ini.save());
-        CommandLineOptions options;
-        options.device.kind = DeviceChoice::Kind::Socket;
-        options.device.socketPath = socket;
-        program = std::make_unique<Program>(options, ini.path());
-        program->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return program->controller().startupDone(); }, 5000));
-        ASSERT_TRUE(program->link().deviceOpened());
-    }
-    void TearDown() override {
-        if (program) program->window().close();
+        ASSERT_NO_FATAL_FAILURE(rig.start());
+        program = rig.program.get();
     }
     // Recalls the lines and returns the settings reports (code 14 with a gain code) sent for it.
     std::vector<Payload> recall(std::initializer_list<const char*> lines) {
-        const QString path = dir.file(QStringLiteral("r.set"));
+        const QString path = rig.dir.file(QStringLiteral("r.set"));
         writeAll(path, crlf(lines));
         {
             std::lock_guard lock(mutex);
@@ -379,12 +367,10 @@ protected:
         return g;
     }
 
-    test::TempDir dir;
-    QString socket = dir.file(QStringLiteral("sim.sock"));
-    sim::SimServer server{socket};
+    test::SocketProgram rig;
+    Program* program = nullptr;
     std::mutex mutex;
     std::vector<Payload> received;
-    std::unique_ptr<Program> program;
 };
 
 TEST_F(SettingsReports, EachRangeKeyThatReadsTrueIsSentAsAClickWould) {

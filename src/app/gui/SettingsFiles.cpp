@@ -24,7 +24,7 @@ constexpr const char* kRangeKeys[kRanges] = {"3V", "1V", "0.3V", "0.1V", "30mV",
 constexpr std::pair<const char*, Coupling> kCouplingKeys[] = {
     {"AC", Coupling::AC}, {"DC", Coupling::DC}, {"GND", Coupling::GND}};
 
-// A group's choice: pressed while `current` says so, selected by `select`.
+// A button of a group or a check item: down (checked) while `current` says so; `select` is its click.
 template <class Current, class Select> Binding choice(Current current, Select select) {
     Binding b;
     b.down = current;
