@@ -353,7 +353,14 @@ protected:
             received.clear();
         }
         EXPECT_TRUE(program->settingsFiles().file().recall(path));
-        QTest::qWait(50); // the last reports reach the server thread
+        // Every report written has reached the instrument once the last one has.
+        const Payload last = program->link().commandBuffer;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(mutex);
+                return !received.empty() && received.back() == last;
+            },
+            5000));
         std::lock_guard lock(mutex);
         std::vector<Payload> settings;
         for (const Payload& p : received)
