@@ -374,10 +374,10 @@ protected:
         return g;
     }
 
+    std::mutex mutex; // before the instrument, whose thread records until the program has closed
+    std::vector<Payload> received;
     test::SocketProgram rig;
     Program* program = nullptr;
-    std::mutex mutex;
-    std::vector<Payload> received;
 };
 
 TEST_F(SettingsReports, EachRangeKeyThatReadsTrueIsSentAsAClickWould) {
