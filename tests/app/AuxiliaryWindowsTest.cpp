@@ -10,6 +10,7 @@
 #include "recorder/gui/RecorderScreenWidget.h"
 #include "recorder/gui/RecorderWindow.h"
 #include "support/Browser.h"
+#include "support/Contrast.h"
 #include "support/TempDir.h"
 #include "ui/gui/AddTextWindow.h"
 #include "ui/gui/BigScreenWindow.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -326,6 +328,18 @@ TEST(Skin, TheStoredSkinIsCheckedAppliedAndWrittenBack) {
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), startPalette.color(QPalette::Window));
         item(demo.program.window(), "2: Dark brown")->trigger();
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), skinPalette(2).color(QPalette::Window));
+        // The channel titles keep their colours, lightened enough to read on the dark skin.
+        QCoreApplication::processEvents();
+        for (const char* title : {"CH1", "CH2"}) {
+            QGroupBox* box = nullptr;
+            for (QGroupBox* b : demo.program.window().findChildren<QGroupBox*>())
+                if (b->title() == QLatin1String(title)) box = b;
+            ASSERT_TRUE(box) << title;
+            const QString sheet = box->styleSheet();
+            const QColor colour(sheet.mid(sheet.indexOf(QLatin1Char('#')), 7));
+            ASSERT_TRUE(colour.isValid()) << sheet.toStdString();
+            EXPECT_GE(test::contrast(colour, box->palette().color(QPalette::Window)), 4.5) << title;
+        }
     }
     EXPECT_EQ(iniValue(ini, "Menu", "Skin"), QStringLiteral("2"));
     Skins().apply(kNoSkin);

@@ -2,6 +2,7 @@
 // "No Skin" giving back the look the program started with.
 
 #include "ui/gui/Skins.h"
+#include "support/Contrast.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,27 +11,11 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
-#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tarvik;
 
-namespace {
-
-double luminance(const QColor& c) {
-    auto channel = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
+using test::contrast;
 
 TEST(Skins, TheMenuHasEightItemsAndOneIsChecked) {
     QMenu menu;

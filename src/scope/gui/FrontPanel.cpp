@@ -3,6 +3,7 @@
 #include "analysis/MathChannels.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,9 +45,14 @@ void check(QButtonGroup* group, int id) {
 const char* const kChannelColour[2] = {"#dc0000", "#008000"};
 const char* const kMath2Colour = "#ff00ff"; // an inverted channel 2
 
+// The channel's colour for a box title, lightened on a dark skin so that it stays readable.
 void colourBox(QWidget* box, const char* colour) {
-    box->setStyleSheet(
-        QStringLiteral("QGroupBox { font-weight: bold; color: %1; }").arg(QLatin1String(colour)));
+    QColor c{QLatin1String(colour)};
+    if (box->palette().color(QPalette::Window).lightness() < 128) {
+        const auto towardsWhite = [](int v) { return v + (255 - v) * 55 / 100; };
+        c = QColor(towardsWhite(c.red()), towardsWhite(c.green()), towardsWhite(c.blue()));
+    }
+    box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: %1; }").arg(c.name()));
 }
 
 } // namespace
@@ -299,7 +305,21 @@ void FrontPanel::syncMath() {
     for (const char* caption : {"0.2us", "0.1us"})
         if (QAbstractButton* b = m_timebase->button(timebaseRowIndex(caption)))
             b->setEnabled(controls.fastTimebases);
-    colourBox(m_channels[1].box, s.invertCh2 ? kMath2Colour : kChannelColour[1]);
+    colourBoxes();
+}
+
+void FrontPanel::colourBoxes() {
+    colourBox(m_channels[0].box, kChannelColour[0]);
+    colourBox(m_channels[1].box, m_controller.state().invertCh2 ? kMath2Colour : kChannelColour[1]);
+}
+
+void FrontPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A skin changes the style, then the palette, then polishes the widgets under a style sheet
+    // again: the titles are coloured once all of that is done.
+    const auto type = event->type();
+    if ((type == QEvent::StyleChange || type == QEvent::PaletteChange) && m_channels[1].box)
+        QMetaObject::invokeMethod(this, &FrontPanel::colourBoxes, Qt::QueuedConnection);
 }
 
 void FrontPanel::syncTimebase() {

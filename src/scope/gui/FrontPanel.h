@@ -29,6 +29,9 @@ public:
     // The row of "Run" and "Single", for the buttons that belong beside them.
     QBoxLayout* acquisitionRow() const { return m_acquisitionRow; }
 
+protected:
+    void changeEvent(QEvent* event) override; // a new skin recolours the channel titles
+
 private:
     QWidget* buildAcquisition();
     QWidget* buildChannel(int channel);
@@ -37,7 +40,8 @@ private:
     QWidget* buildTrigger();
     void syncAcquisition();
     void syncChannel(int channel);
-    void syncMath(); // channel switches and channel 2's colour follow the math view
+    void syncMath();    // channel switches and channel 2's colour follow the math view
+    void colourBoxes(); // the channel titles in the channels' colours
     void syncTimebase();
     void syncTrigger();
 
