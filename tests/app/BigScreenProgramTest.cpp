@@ -5,6 +5,7 @@
 // history controls.
 
 #include "DemoProgram.h"
+#include "app/gui/RecorderMode.h"
 #include "display/gui/HistoryBar.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/IniFile.h"
@@ -141,6 +142,22 @@ TEST(BigScreenProgram, KeysMouseAndPanelsReachTheProgramsWindows) {
     EXPECT_EQ(panel->text(), QStringLiteral("AUTOSET - Please wait..."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program.autoset().running(); }, 20000));
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(BigScreenProgram, TheKeysActOnNothingWhileTheRecorderIsActive) {
+    test::DemoProgram demo;
+    Program& program = demo.program;
+    BigScreenWindow& big = program.bigScreenWindow();
+    big.setOpen(true);
+    QWidget* parametersWindow = nullptr;
+    for (QDialog* d : program.window().findChildren<QDialog*>())
+        if (d->windowTitle() == QStringLiteral("Waveform Parameters")) parametersWindow = d;
+    ASSERT_TRUE(parametersWindow);
+    QTest::mouseClick(program.window().findChild<QPushButton*>(QStringLiteral("recorderButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(program.recorderMode().active());
+    QTest::keyClick(&big, Qt::Key_W);
+    EXPECT_FALSE(parametersWindow->isVisible());
 }
 
 TEST(BigScreenProgram, PrintingTakesTheBigImageWhileItIsShown) {

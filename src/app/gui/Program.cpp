@@ -191,6 +191,7 @@ void Program::attachRecorder(QWidget* parametersWindow) {
     });
     m_recorderMode =
         new RecorderMode(*m_window, *m_recorderWindow, m_recorder, parametersWindow, m_window.get());
+    m_bigWindow->keysLocked = [this] { return m_recorderMode->active(); };
     // Closing while recording stops the recording as releasing Run does.
     m_controller.addActivity({[this] { return m_recorder.recording() || m_recorder.indexing(); },
                               [this] { m_recorder.stopRecording(); }, true});
