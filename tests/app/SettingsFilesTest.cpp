@@ -9,6 +9,7 @@
 #include "app/gui/RecorderMode.h"
 #include "display/gui/PersistenceControls.h"
 #include "recorder/gui/RecorderWindow.h"
+#include "support/CrLf.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -21,6 +22,8 @@
 #include <mutex>
 
 using namespace tarvik;
+
+using tarvik::test::crlf;
 
 namespace {
 
@@ -37,12 +40,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QByteArray crlf(std::initializer_list<const char*> lines) {
-    QByteArray bytes;
-    for (const char* line : lines) bytes.append(line).append("\r\n");
-    return bytes;
 }
 
 // The first few lines where two files differ, for the failure message.

@@ -1,4 +1,5 @@
 #include "files/Configuration.h"
+#include "support/CrLf.h"
 
 #include "support/TempDir.h"
 
@@ -9,14 +10,9 @@
 
 using tarvik::CalibrationValues;
 using tarvik::Configuration;
+using tarvik::test::crlf;
 
 namespace {
-
-QByteArray crlf(std::initializer_list<const char*> lines) {
-    QByteArray bytes;
-    for (const char* line : lines) bytes.append(line).append("\r\n");
-    return bytes;
-}
 
 // A raw text with LF line breaks, as a file with CR LF line breaks.
 QByteArray crlfText(const char* text) {

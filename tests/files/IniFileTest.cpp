@@ -1,4 +1,5 @@
 #include "files/IniFile.h"
+#include "support/CrLf.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -13,14 +14,9 @@
 using tarvik::IniFile;
 using tarvik::parseIniInteger;
 
-namespace {
+using tarvik::test::crlf;
 
-// The lines of a file, each ended by CR LF.
-QByteArray crlf(std::initializer_list<const char*> lines) {
-    QByteArray bytes;
-    for (const char* line : lines) bytes.append(line).append("\r\n");
-    return bytes;
-}
+namespace {
 
 IniFile fromBytes(const QByteArray& bytes) {
     IniFile ini;

@@ -3,6 +3,7 @@
 // keeps of the file it writes into, and files that cannot be read.
 
 #include "files/SettingsFile.h"
+#include "support/CrLf.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -13,13 +14,9 @@
 using namespace tarvik;
 using settings::Binding;
 
-namespace {
+using tarvik::test::crlf;
 
-QByteArray crlf(std::initializer_list<const char*> lines) {
-    QByteArray bytes;
-    for (const char* line : lines) bytes.append(line).append("\r\n");
-    return bytes;
-}
+namespace {
 
 IniFile fromBytes(const QByteArray& bytes) {
     IniFile ini;
