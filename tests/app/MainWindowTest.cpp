@@ -2,6 +2,7 @@
 // "Running" and frames arrive; releasing it stops the instrument; closing powers it down.
 
 #include "DemoProgram.h"
+#include "SocketProgram.h"
 #include "app/gui/Program.h"
 #include "device/sim/SimServer.h"
 #include "files/IniFile.h"
@@ -32,9 +33,8 @@ QPushButton* button(QWidget& window, const QString& text) {
 } // namespace
 
 TEST(MainWindow, RunAgainstTheVirtualInstrument) {
-    test::TempDir dir;
-    const QString socket = dir.file(QStringLiteral("sim.sock"));
-    sim::SimServer server(socket);
+    test::SocketProgram rig;
+    sim::SimServer& server = rig.server;
     std::mutex mutex;
     std::vector<int> codes;
     server.onReceived = [&](const Payload& p) {
@@ -42,18 +42,8 @@ TEST(MainWindow, RunAgainstTheVirtualInstrument) {
         codes.push_back(p[0]);
     };
     server.withModel([](sim::InstrumentModel& m) { return m.captureTimeMs = 20; });
-    ASSERT_TRUE(server.start(nullptr));
-    IniFile ini(dir.file(QStringLiteral("Tarvik.ini")));
-    ini.writeBool(QStringLiteral("Menu"), QStringLiteral("HWdialog"), false);
-    ASSERT_TRUE(ini.save());
-
-    CommandLineOptions options;
-    options.device.kind = DeviceChoice::Kind::Socket;
-    options.device.socketPath = socket;
-    Program program(options, ini.path());
-    program.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.controller().startupDone(); }, 5000));
-    ASSERT_TRUE(program.link().deviceOpened());
+    rig.start();
+    Program& program = *rig.program;
 
     auto* run = program.window().findChild<QPushButton*>(QStringLiteral("runButton"));
     auto* status = program.window().findChild<QLabel*>(QStringLiteral("statusLabel"));
