@@ -1,6 +1,7 @@
 #include "recorder/gui/RecorderPanel.h"
 
 #include "recorder/RecorderScreen.h"
+#include "scope/gui/PanelControls.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -14,24 +15,8 @@
 
 namespace tarvik {
 
-namespace {
-
-QPushButton* toggle(const QString& caption, QWidget* parent, int minWidth = 44) {
-    auto* b = new QPushButton(caption, parent);
-    b->setCheckable(true);
-    b->setMinimumWidth(minWidth);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-void check(QButtonGroup* group, int id) {
-    if (QAbstractButton* b = group->button(id)) {
-        const QSignalBlocker block(group);
-        b->setChecked(true);
-    }
-}
-
-} // namespace
+using panel::check;
+using panel::toggle;
 
 RecorderPanel::RecorderPanel(RecorderController& controller, const RecorderScreen& screen, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_screen(screen) {
@@ -56,19 +41,11 @@ QList<QWidget*> RecorderPanel::lockedWhileRecording() const {
 
 QWidget* RecorderPanel::buildAcquisition() {
     auto* box = new QWidget(this);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_run = toggle(QStringLiteral("Run"), box, 90);
-    m_single = toggle(QStringLiteral("Single"), box, 90);
+    const panel::RunSingle buttons = panel::runSingle(box);
+    m_run = buttons.run;
+    m_single = buttons.single;
     m_run->setObjectName(QStringLiteral("recorderRun"));
     m_single->setObjectName(QStringLiteral("recorderSingle"));
-    for (QPushButton* b : {m_run, m_single}) {
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-        b->setMinimumHeight(30);
-        row->addWidget(b);
-    }
     connect(m_run, &QPushButton::clicked, &m_controller, &RecorderController::SpeedButtonRunClick);
     connect(m_single, &QPushButton::clicked, &m_controller, &RecorderController::SpeedButtonSingleClick);
     return box;
@@ -80,39 +57,19 @@ QWidget* RecorderPanel::buildChannel(int channel) {
     auto* grid = new QGridLayout(box);
     grid->setSpacing(2);
     ChannelControls& c = m_channels[channel];
-    c.ranges = new QButtonGroup(box);
-    for (int i = 0; i < kRanges; ++i) {
-        const std::string_view caption = rangeTable()[i].caption;
-        auto* b = toggle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())), box);
-        c.ranges->addButton(b, i);
-        grid->addWidget(b, i / 3, i % 3);
-    }
-    c.coupling = new QButtonGroup(box);
-    const std::pair<const char*, Coupling> couplings[] = {
-        {"AC", Coupling::AC}, {"DC", Coupling::DC}, {"GND", Coupling::GND}};
-    for (auto [caption, coupling] : couplings) {
-        auto* b = toggle(QString::fromLatin1(caption), box);
-        c.coupling->addButton(b, static_cast<int>(coupling));
-        if (coupling == Coupling::GND)
-            b->setVisible(false); // reached through recalled settings
-        else
-            grid->addWidget(b, 2, static_cast<int>(coupling));
-    }
-    c.on = toggle(QStringLiteral("On"), box);
+    const panel::ChannelButtons buttons = panel::channelButtons(box, grid);
+    c.ranges = buttons.ranges;
+    c.coupling = buttons.coupling;
+    c.on = buttons.on;
     c.on->setObjectName(QStringLiteral("recorderCh%1On").arg(channel + 1));
-    grid->addWidget(c.on, 2, 2);
     c.swatch = new QFrame(box);
     c.swatch->setObjectName(QStringLiteral("recorderCh%1Swatch").arg(channel + 1));
     c.swatch->setFixedSize(14, 14);
     c.swatch->setFrameShape(QFrame::Box);
     c.swatch->setAutoFillBackground(true);
     grid->addWidget(c.swatch, 3, 0, Qt::AlignLeft);
-    c.position = new QSlider(Qt::Vertical, box);
+    c.position = panel::verticalSlider(-128, 127, box);
     c.position->setObjectName(QStringLiteral("recorderCh%1Position").arg(channel + 1));
-    c.position->setRange(-128, 127);
-    c.position->setInvertedAppearance(true); // the smallest value at the top
-    c.position->setInvertedControls(true);
-    c.position->setMinimumHeight(110);
     c.position->setToolTip(QStringLiteral("Position"));
     grid->addWidget(c.position, 0, 3, 4, 1);
 

@@ -1,6 +1,7 @@
 #include "scope/gui/FrontPanel.h"
 
 #include "analysis/MathChannels.h"
+#include "scope/gui/PanelControls.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -16,31 +17,11 @@
 
 namespace tarvik {
 
+using panel::check;
+using panel::toggle;
+using panel::verticalSlider;
+
 namespace {
-
-QPushButton* toggle(const QString& caption, QWidget* parent, int minWidth = 44) {
-    auto* b = new QPushButton(caption, parent);
-    b->setCheckable(true);
-    b->setMinimumWidth(minWidth);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QSlider* verticalSlider(int minimum, int maximum, QWidget* parent) {
-    auto* s = new QSlider(Qt::Vertical, parent);
-    s->setRange(minimum, maximum);
-    s->setInvertedAppearance(true); // the smallest value at the top
-    s->setInvertedControls(true);
-    s->setMinimumHeight(110);
-    return s;
-}
-
-void check(QButtonGroup* group, int id) {
-    if (QAbstractButton* b = group->button(id)) {
-        const QSignalBlocker block(group);
-        b->setChecked(true);
-    }
-}
 
 const char* const kChannelColour[2] = {"#dc0000", "#008000"};
 const char* const kMath2Colour = "#ff00ff"; // an inverted channel 2
@@ -92,20 +73,12 @@ FrontPanel::FrontPanel(ScopeController& controller, QWidget* parent)
 
 QWidget* FrontPanel::buildAcquisition() {
     auto* box = new QWidget(this);
-    auto* row = new QHBoxLayout(box);
-    m_acquisitionRow = row;
-    row->setContentsMargins(0, 0, 0, 0);
-    m_run = toggle(QStringLiteral("Run"), box, 90);
-    m_single = toggle(QStringLiteral("Single"), box, 90);
+    const panel::RunSingle buttons = panel::runSingle(box);
+    m_acquisitionRow = buttons.row;
+    m_run = buttons.run;
+    m_single = buttons.single;
     m_run->setObjectName(QStringLiteral("runButton"));
     m_single->setObjectName(QStringLiteral("singleButton"));
-    for (QPushButton* b : {m_run, m_single}) {
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-        b->setMinimumHeight(30);
-        row->addWidget(b);
-    }
     connect(m_run, &QPushButton::clicked, &m_controller, &ScopeController::SpeedButtonRunClick);
     connect(m_single, &QPushButton::clicked, &m_controller, &ScopeController::SpeedButtonSingleClick);
     return box;
@@ -118,26 +91,11 @@ QWidget* FrontPanel::buildChannel(int channel) {
     grid->setSpacing(2);
     ChannelControls& c = m_channels[channel];
     c.box = box;
-    c.ranges = new QButtonGroup(box);
-    for (int i = 0; i < kRanges; ++i) {
-        auto* b = toggle(QString::fromLatin1(rangeTable()[i].caption), box);
-        c.ranges->addButton(b, i);
-        grid->addWidget(b, i / 3, i % 3);
-    }
-    c.coupling = new QButtonGroup(box);
-    const std::pair<const char*, Coupling> couplings[] = {
-        {"AC", Coupling::AC}, {"DC", Coupling::DC}, {"GND", Coupling::GND}};
-    for (auto [caption, coupling] : couplings) {
-        auto* b = toggle(QString::fromLatin1(caption), box);
-        c.coupling->addButton(b, static_cast<int>(coupling));
-        if (coupling == Coupling::GND)
-            b->setVisible(false); // ground coupling comes from the remote control and recalled settings
-        else
-            grid->addWidget(b, 2, static_cast<int>(coupling));
-    }
-    c.on = toggle(QStringLiteral("On"), box);
+    const panel::ChannelButtons buttons = panel::channelButtons(box, grid);
+    c.ranges = buttons.ranges;
+    c.coupling = buttons.coupling;
+    c.on = buttons.on;
     c.on->setObjectName(QStringLiteral("ch%1OnButton").arg(channel + 1));
-    grid->addWidget(c.on, 2, 2);
     c.position = verticalSlider(-128, 127, box);
     c.position->setToolTip(QStringLiteral("Position"));
     grid->addWidget(c.position, 0, 3, 3, 1);
