@@ -14,6 +14,7 @@
 #include "display/gui/HistoryBar.h"
 #include "display/gui/PersistenceControls.h"
 #include "display/gui/ScreenWidget.h"
+#include "display/gui/StatusPanel.h"
 #include "files/Help.h"
 #include "files/gui/PrintPreview.h"
 #include "files/gui/ScopeFileMenus.h"
@@ -455,21 +456,7 @@ void MainWindow::attachBigScreen(BigScreenWindow& big) {
 }
 
 void MainWindow::showBusyPanel(const QString& text, bool shown) {
-    if (!m_progress) {
-        m_progress = new QLabel(m_screenFrame);
-        m_progress->setObjectName(QStringLiteral("progressPanel"));
-        m_progress->setAlignment(Qt::AlignCenter);
-        m_progress->setFrameShape(QFrame::Panel);
-        m_progress->setFrameShadow(QFrame::Raised);
-        m_progress->setAutoFillBackground(true);
-        m_progress->setMinimumSize(260, 70);
-    }
-    m_progress->setText(text);
-    m_progress->adjustSize();
-    m_progress->move((m_screenFrame->width() - m_progress->width()) / 2,
-                     (m_screenFrame->height() - m_progress->height()) / 2);
-    m_progress->setVisible(shown);
-    m_progress->raise();
+    showStatusPanel(m_progress, m_screenFrame, text, shown);
     centralWidget()->setEnabled(!shown);
     menuBar()->setEnabled(!shown);
     emit busyPanelChanged(text, shown);

@@ -1,6 +1,7 @@
 #include "ui/gui/BigScreenWindow.h"
 
 #include "display/gui/ScreenWidget.h"
+#include "display/gui/StatusPanel.h"
 #include "files/gui/WindowPlace.h"
 #include "ui/BigScreenKeys.h"
 
@@ -111,22 +112,7 @@ void BigScreenWindow::syncPosition() {
 }
 
 void BigScreenWindow::showBusyPanel(const QString& text, bool shown) {
-    if (!m_busy) {
-        m_busy = new QLabel(m_screenFrame);
-        m_busy->setObjectName(QStringLiteral("progressPanel"));
-        m_busy->setAlignment(Qt::AlignCenter);
-        m_busy->setFrameShape(QFrame::Panel);
-        m_busy->setFrameShadow(QFrame::Raised);
-        m_busy->setAutoFillBackground(true);
-        m_busy->setMinimumSize(260, 70);
-        m_busy->installEventFilter(this);
-    }
-    m_busy->setText(text);
-    m_busy->adjustSize();
-    m_busy->move((m_screenFrame->width() - m_busy->width()) / 2,
-                 (m_screenFrame->height() - m_busy->height()) / 2);
-    m_busy->setVisible(shown);
-    m_busy->raise();
+    if (showStatusPanel(m_busy, m_screenFrame, text, shown)) m_busy->installEventFilter(this);
     m_position->setEnabled(!shown);
 }
 
