@@ -235,19 +235,12 @@ void ScopeScreen::xyGrid(QRgb grid) {
 // ---------------------------------------------------------------- figures and texts
 
 void ScopeScreen::toggle(Figure& f) {
-    m_canvas.xorPolyline(f.points, f.mask, f.joined, f.width);
-    f.drawn = !f.drawn;
+    f.toggle(m_canvas);
 }
 
 void ScopeScreen::setFigure(Figure& f, bool wanted, std::vector<QPoint> points, std::uint32_t mask,
                             bool joined) {
-    if (f.drawn && (!wanted || f.points != points || f.mask != mask || f.joined != joined)) toggle(f);
-    if (wanted && !f.drawn) {
-        f.points = std::move(points);
-        f.mask = mask;
-        f.joined = joined;
-        toggle(f);
-    }
+    f.set(m_canvas, wanted, std::move(points), mask, joined);
 }
 
 void ScopeScreen::setText(TextSlot slot, const QString& text, int offset, QRgb colour,

@@ -130,13 +130,7 @@ signals:
 
 private:
     // A figure drawn with an inverting pen, remembered so that it can be erased exactly.
-    struct Figure {
-        std::vector<QPoint> points;
-        std::uint32_t mask = 0;
-        bool joined = true;
-        int width = 1;
-        bool drawn = false;
-    };
+    using Figure = XorFigure;
     // A text drawn in a colour, remembered so that it can be written again in the background.
     struct Text {
         QString text;

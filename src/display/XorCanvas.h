@@ -74,4 +74,31 @@ private:
     std::vector<std::int32_t> m_touched; // their indexes, to clear the marks afterwards
 };
 
+// A figure drawn in the inverting mode: drawing it again takes it away and restores the image.
+struct XorFigure {
+    std::vector<QPoint> points;
+    std::uint32_t mask = 0;
+    bool joined = true;
+    int width = 1;
+    bool drawn = false;
+
+    void toggle(XorCanvas& canvas) {
+        canvas.xorPolyline(points, mask, joined, width);
+        drawn = !drawn;
+    }
+    // Shows the figure given, or none when not wanted: a figure on the canvas that differs is
+    // taken away first.
+    void set(XorCanvas& canvas, bool wanted, std::vector<QPoint> newPoints, std::uint32_t newMask,
+             bool newJoined) {
+        if (drawn && (!wanted || points != newPoints || mask != newMask || joined != newJoined))
+            toggle(canvas);
+        if (wanted && !drawn) {
+            points = std::move(newPoints);
+            mask = newMask;
+            joined = newJoined;
+            toggle(canvas);
+        }
+    }
+};
+
 } // namespace tarvik

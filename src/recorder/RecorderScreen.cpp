@@ -112,19 +112,12 @@ void RecorderScreen::DoGrid() {
 // ---------------------------------------------------------------- figures and texts
 
 void RecorderScreen::toggle(Figure& f) {
-    m_canvas.xorPolyline(f.points, f.mask, f.joined);
-    f.drawn = !f.drawn;
+    f.toggle(m_canvas);
 }
 
 void RecorderScreen::setFigure(Figure& f, bool wanted, std::vector<QPoint> points, std::uint32_t mask,
                                bool joined) {
-    if (f.drawn && (!wanted || f.points != points || f.mask != mask || f.joined != joined)) toggle(f);
-    if (wanted && !f.drawn) {
-        f.points = std::move(points);
-        f.mask = mask;
-        f.joined = joined;
-        toggle(f);
-    }
+    f.set(m_canvas, wanted, std::move(points), mask, joined);
 }
 
 void RecorderScreen::setText(TextSlot slot, const QString& text, int x, int y, QRgb colour, bool bold) {

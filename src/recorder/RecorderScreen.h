@@ -88,12 +88,7 @@ signals:
     void colorsChanged(); // the colour table changed (the channel swatches follow it)
 
 private:
-    struct Figure {
-        std::vector<QPoint> points;
-        std::uint32_t mask = 0;
-        bool joined = true;
-        bool drawn = false;
-    };
+    using Figure = XorFigure;
     struct Text {
         QString text;
         int x = 0;
