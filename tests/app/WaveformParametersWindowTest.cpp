@@ -5,11 +5,14 @@
 #include "DemoProgram.h"
 #include "display/gui/ScreenWidget.h"
 #include "files/IniFile.h"
+#include "support/TempDir.h"
 #include "ui/gui/AddTextWindow.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,4 +115,26 @@ TEST(WaveformParametersWindow, ItsPlaceAndTheAddTextSizeComeBackAfterARestart) {
     EXPECT_EQ(window->size(), parametersSize);
     QTest::mouseClick(main.screenWidget(), Qt::RightButton, {}, QPoint(100, 80));
     EXPECT_EQ(main.findChild<AddTextWindow*>()->size(), addTextSize);
+}
+
+TEST(WaveformParametersWindow, AnAddTextSizeLargerThanTheScreenIsBroughtDownToIt) {
+    test::TempDir dir;
+    const QString ini = dir.file(QStringLiteral("Tarvik.ini"));
+    {
+        IniFile file(ini);
+        for (const char* section : {"EditForm", "EditForm_rec"}) {
+            file.writeInteger(QString::fromLatin1(section), QStringLiteral("Width"), 30000);
+            file.writeInteger(QString::fromLatin1(section), QStringLiteral("Height"), 20000);
+        }
+        ASSERT_TRUE(file.save());
+    }
+    test::DemoProgram demo(ini);
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QTest::mouseClick(demo.program.window().screenWidget(), Qt::RightButton, {}, QPoint(100, 80));
+    const QList<AddTextWindow*> windows = demo.program.window().findChildren<AddTextWindow*>();
+    ASSERT_FALSE(windows.isEmpty());
+    for (AddTextWindow* w : windows) {
+        EXPECT_LE(w->width(), area.width());
+        EXPECT_LE(w->height(), area.height());
+    }
 }

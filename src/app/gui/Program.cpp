@@ -100,7 +100,7 @@ Program::Program(const CommandLineOptions& options, const QString& configuration
     m_controller.hooks.placeWindows = [this, parametersWindow, addText] {
         const WindowOptions& w = m_configuration.windows;
         restoreWindowPlace(*parametersWindow, w.waveParameters);
-        addText->resize(w.editFormWidth, w.editFormHeight);
+        restoreWindowSize(*addText, w.editFormWidth, w.editFormHeight);
         m_bigWindow->restorePlace(w.bigScreen);
         if (w.bigScreenVisible && !m_configuration.menu.hideScope) m_bigWindow->setOpen(true);
     };

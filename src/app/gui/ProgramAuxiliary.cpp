@@ -3,6 +3,7 @@
 
 #include "analyzer/gui/CircuitAnalyzerWindow.h"
 #include "app/gui/Program.h"
+#include "files/gui/WindowPlace.h"
 #include "recorder/gui/RecorderScreenWidget.h"
 #include "recorder/gui/RecorderWindow.h"
 #include "ui/gui/AddTextWindow.h"
@@ -56,7 +57,7 @@ void Program::attachAuxiliaryWindows(AddTextWindow& scopeText) {
         andThen(std::move(m_controller.hooks.placeWindows), [this, skins, recorderText] {
             skins->apply(m_configuration.menu.skin);
             const WindowOptions& w = m_configuration.windows;
-            recorderText->resize(w.editFormRecWidth, w.editFormRecHeight);
+            restoreWindowSize(*recorderText, w.editFormRecWidth, w.editFormRecHeight);
         });
     m_controller.hooks.collectWindows =
         andThen(std::move(m_controller.hooks.collectWindows), [this, recorderText] {

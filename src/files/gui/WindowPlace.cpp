@@ -21,6 +21,14 @@ void restoreWindowPlace(QWidget& window, const WindowGeometry& g) {
     window.resize(wanted.size());
 }
 
+void restoreWindowSize(QWidget& window, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    QSize size(width, height);
+    if (screen) size = size.boundedTo(screen->availableGeometry().size());
+    window.resize(size);
+}
+
 WindowGeometry windowPlace(const QWidget& window) {
     return {window.pos().y(), window.pos().x(), window.width(), window.height()};
 }
