@@ -8,6 +8,7 @@
 #include "recorder/TessalyFile.h"
 
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -110,4 +111,33 @@ TEST_F(Record, AnExistingFileIsRefusedAndKept) {
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("exists"));
     EXPECT_EQ(readAll(file), QByteArray("keep me"));
+}
+
+// On a screen (an X server of its own) in demo mode: the demo notice and the first-run questions
+// would each wait for a click; an unattended logger must record all the same.
+TEST_F(Record, OnAScreenNoWindowHoldsUpTheRecording) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine(); }, 10000)) << "Xvfb gave no display";
+    const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
+
+    const QString file = dir.file(QStringLiteral("home/screen.txt"));
+    QProcessEnvironment env = environment(prefix);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TARVIK_BIN),
+                  {QStringLiteral("--device"), QStringLiteral("demo"), QStringLiteral("--record"), file});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    const bool recorded = waitUntil([&] { return dataLines(file) >= 20; }, 20000);
+    stopProgram();
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(recorded) << programOutput().toStdString();
+    EXPECT_TRUE(programOutput().contains(QStringLiteral("Demo Mode"))) << "the notice went to standard error";
 }
