@@ -245,13 +245,8 @@ void ScopeScreen::setFigure(Figure& f, bool wanted, std::vector<QPoint> points, 
 
 void ScopeScreen::setText(TextSlot slot, const QString& text, int offset, QRgb colour,
                           ScreenGeometry::TextRow row) {
-    Text& t = m_texts[slot];
     const QPoint at = m_geometry.textAt(offset, row);
-    const int x = at.x(), y = at.y();
-    if (t.drawn && t.text == text && t.x == x && t.colour == colour) return;
-    if (t.drawn) m_canvas.text(t.x, t.y, t.text, m_colors.rgb(ColorTable::Background));
-    t = Text{text, x, y, colour, !text.isEmpty()};
-    if (t.drawn) m_canvas.text(x, y, text, colour);
+    m_texts[slot].set(m_canvas, m_colors.rgb(ColorTable::Background), false, text, at.x(), at.y(), colour);
 }
 
 void ScopeScreen::updateLabels() {

@@ -132,13 +132,7 @@ private:
     // A figure drawn with an inverting pen, remembered so that it can be erased exactly.
     using Figure = XorFigure;
     // A text drawn in a colour, remembered so that it can be written again in the background.
-    struct Text {
-        QString text;
-        int x = 0;
-        int y = 0;
-        QRgb colour = 0;
-        bool drawn = false;
-    };
+    using Text = CanvasText;
     enum TextSlot {
         Ch1Label,
         Ch2Label,

@@ -74,6 +74,34 @@ private:
     std::vector<std::int32_t> m_touched; // their indexes, to clear the marks afterwards
 };
 
+// A text written in a colour and remembered, so that writing it again in the background takes
+// it away. An opaque text is written on a cell filled with the background.
+struct CanvasText {
+    QString text;
+    int x = 0;
+    int y = 0;
+    QRgb colour = 0;
+    bool bold = false;
+    bool drawn = false;
+
+    void write(XorCanvas& canvas, QRgb in, QRgb background, bool opaque) const {
+        if (opaque)
+            canvas.text(x, y, text, in, background, bold);
+        else
+            canvas.text(x, y, text, in, bold);
+    }
+    // Shows `newText` (none when empty) at (newX, newY); the text shown before is taken away first
+    // when anything of it differs.
+    void set(XorCanvas& canvas, QRgb background, bool opaque, const QString& newText, int newX, int newY,
+             QRgb newColour, bool newBold = false) {
+        if (drawn && text == newText && x == newX && y == newY && colour == newColour && bold == newBold)
+            return;
+        if (drawn) write(canvas, background, background, opaque);
+        *this = CanvasText{newText, newX, newY, newColour, newBold, !newText.isEmpty()};
+        if (drawn) write(canvas, colour, background, opaque);
+    }
+};
+
 // A figure drawn in the inverting mode: drawing it again takes it away and restores the image.
 struct XorFigure {
     std::vector<QPoint> points;

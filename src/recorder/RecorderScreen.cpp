@@ -121,12 +121,7 @@ void RecorderScreen::setFigure(Figure& f, bool wanted, std::vector<QPoint> point
 }
 
 void RecorderScreen::setText(TextSlot slot, const QString& text, int x, int y, QRgb colour, bool bold) {
-    Text& t = m_texts[slot];
-    if (t.drawn && t.text == text && t.x == x && t.y == y && t.colour == colour && t.bold == bold) return;
-    const QRgb background = m_colors.rgb(ColorTable::Background);
-    if (t.drawn) m_canvas.text(t.x, t.y, t.text, background, background, t.bold);
-    t = Text{text, x, y, colour, bold, !text.isEmpty()};
-    if (t.drawn) m_canvas.text(x, y, text, colour, background, bold);
+    m_texts[slot].set(m_canvas, m_colors.rgb(ColorTable::Background), true, text, x, y, colour, bold);
 }
 
 void RecorderScreen::tekstit() {

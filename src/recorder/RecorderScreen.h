@@ -89,14 +89,7 @@ signals:
 
 private:
     using Figure = XorFigure;
-    struct Text {
-        QString text;
-        int x = 0;
-        int y = 0;
-        QRgb colour = 0;
-        bool bold = false;
-        bool drawn = false;
-    };
+    using Text = CanvasText; // written on a cell filled with the background
     enum TextSlot {
         Demo,
         Rate,
